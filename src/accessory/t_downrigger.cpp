@@ -41,7 +41,8 @@ U8 s_u8CurrentDownrigger = 0;
 int s_nResponseRetryCount = 0;
 std::atomic<bool> s_bAccessoryUnit{false}, s_bGatewayUnit{false}, s_bUnitFound{false},
     s_bGwReady{false}, s_bRunSystemFlag{false}, s_bPOS_mode{false}, s_bSimulationStarted{false},
-    s_bModeBoxEnable{true}, s_bAlarmActive{false}, s_bAlarmCleared{false}, s_bDepthValid{false};
+    s_bModeBoxEnable{true}, s_bAlarmActive{false}, s_bAlarmCleared{false}, s_bDepthValid{false},
+    s_bZoneRowOffered{false};
 std::atomic<ACCESSORY_STATUS> s_eAccesoryStatus{ACCESSORY_NOT_FOUND},
     s_eOldAccessoryStatus{ACCESSORY_NOT_FOUND};
 std::atomic<U16> s_u16DrAvgDepth{0};
@@ -75,6 +76,10 @@ int s_nDepthCounter = 0;
 U8 u8DepthTimeout = 0;
 U32 s_tTimeAlarmTriggered = 0;
 bool s_bViewsRegistered = false;
+// The zone alarm's row is offered once a unit is there and the sonar has a
+// depth, whichever comes first: at power-on the bus often answers before
+// the first bottom is found, and the row is not taken away again.
+std::atomic<bool> s_bZoneRowWanted{false};
 
 // The tick timer is started from the view task too (the message layer).
 std::mutex s_timerLock;
@@ -117,6 +122,11 @@ void view_switch_defaults() {
 
 // ---- The sonar depth
 
+void offer_zone_alarm_row() {
+    if (s_bZoneRowWanted && s_bDepthValid && !s_bZoneRowOffered.exchange(true))
+        dl_register_zone_alarm_slider();
+}
+
 void start_depth_sum() {
     F32 d = 0;
     if (db_read_valid_f32(kIDEP, &d)) {
@@ -127,6 +137,7 @@ void start_depth_sum() {
         s_nDepthCounter = 0;
         s_bDepthValid = false;
     }
+    offer_zone_alarm_row();
     H_DATABASE_bRegisterForDataWithConditions(kIDEP, M_DOWNRIGGER, TRUE, TRUE, TRUE);
 }
 
@@ -137,6 +148,7 @@ void take_depth(const MESSAGE_NEW_DATA* n) {
         s_fDepth += d;
         ++s_nDepthCounter;
         s_bDepthValid = true;
+        offer_zone_alarm_row();
     } else {
         s_bDepthValid = false;
     }
@@ -148,6 +160,7 @@ void take_depth(const MESSAGE_NEW_DATA* n) {
 void T_DOWNRIGGER_vUnitFound(bool online) {
     s_bUnitFound = online;
     if (!online) {
+        s_bZoneRowWanted = false;
         s_eAccesoryStatus = ACCESSORY_NOT_FOUND;
         dl_release_tick();
         {
@@ -162,15 +175,15 @@ void T_DOWNRIGGER_vUnitFound(bool online) {
         T_DOWNRIGGER_vSetupAccessoryMenu(FALSE);
         return;
     }
-    start_depth_sum();
     const bool control = db_stored_u32(kSDPS, FALSE) != 0;
+    s_bZoneRowWanted = !s_bPOS_mode || control;
+    start_depth_sum();
     if (!s_bPOS_mode || control) {
         view_switch_defaults();
         register_views();
         s_bSimulationStarted = false;
         T_DOWNRIGGER_vSetDefaults(s_bPOS_mode ? TRUE : FALSE);
         T_DOWNRIGGER_vSetupMenus();
-        if (s_bDepthValid) dl_register_zone_alarm_slider();
         db_fDownriggerAlarm = db_stored_f32(kSDDA, 0);
     }
     T_DOWNRIGGER_vSetupAccessoryMenu(TRUE);
@@ -555,11 +568,11 @@ void T_DOWNRIGGER_vGatewayUnitFound(BOOLEAN bOnOffLine) {
 void dl_demo_started(void) {
     view_switch_defaults();
     register_views();
+    s_bZoneRowWanted = true;
     start_depth_sum();
     db_fDownriggerAlarm = db_stored_f32(kSDDA, 0);
     T_DOWNRIGGER_vSetupMenus();
     T_DOWNRIGGER_vSetupAccessoryMenu(TRUE);
-    if (s_bDepthValid) dl_register_zone_alarm_slider();
     dl_start_tick(kDemoTickMs);
 }
 
@@ -591,6 +604,8 @@ void dl_reset_driver(void) {
     s_nDepthCounter = 0;
     u8DepthTimeout = 0;
     s_bViewsRegistered = false;
+    s_eMessageDrawn = ACCESSORY_NOT_FOUND;
+    s_bZoneRowWanted = s_bZoneRowOffered = false;
     s_pTickTimer = nullptr; // a fresh kernel has fresh timers
     dl_reset_edit();
 }

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstdio>
 
+std::atomic<ACCESSORY_STATUS> s_eMessageDrawn{ACCESSORY_NOT_FOUND};
+
 namespace {
 
 constexpr FOURCHARID kIST1 = FCID("IST1"), kBST1 = FCID("BST1"), kSFMT = FCID("SFMT"),
@@ -251,11 +253,13 @@ void T_DOWNRIGGER_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     if (s == ACCESSORY_NO_DOWNRIGGERS_FOUND &&
         (!downrigger_view(U_VIEW_eCurrentView()) || s_u8NumDownRiggers != 0)) {
         U_VIEW_bUnRegisterLayer(DOWNRIGGER_MESSAGE_LAYER);
+        s_eMessageDrawn = ACCESSORY_NOT_FOUND;
         settle(s_bUnitFound ? ACCESSORY_READY : ACCESSORY_NOT_FOUND);
         return;
     }
     if (!text) {
         U_VIEW_bUnRegisterLayer(DOWNRIGGER_MESSAGE_LAYER);
+        s_eMessageDrawn = ACCESSORY_NOT_FOUND;
         return;
     }
     const U16 width =
@@ -264,6 +268,7 @@ void T_DOWNRIGGER_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     // readout column, where it would run off the edge.
     U_DIALOG_vDrawDialog(pBitmap, text, std_16x17_font_def_ptr, 0, width, nullptr, nullptr,
                          JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+    s_eMessageDrawn = s;
     if (frame.held && s == ACCESSORY_DEPTH_TOO_SHALLOW) settle(ACCESSORY_READY);
 }
 

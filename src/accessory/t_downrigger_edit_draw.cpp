@@ -394,6 +394,28 @@ void T_DOWNRIGGER_vDrawEditDownrigger(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
     if (c.bConfirmActive) draw_confirm(pBitmap);
 }
 
+namespace {
+
+// The message layer's texts as the dump names them.
+const char* message_name(ACCESSORY_STATUS s) {
+    switch (s) {
+    case ACCESSORY_PROGRAMMING:
+        return "reprogramming";
+    case ACCESSORY_FATAL_ERROR_REPROGRAMMING:
+        return "reprogramming-failure";
+    case ACCESSORY_PROGRAMMING_SUCCESSFUL:
+        return "reprogramming-success";
+    case ACCESSORY_DEPTH_TOO_SHALLOW:
+        return "too-deep";
+    case ACCESSORY_NO_DOWNRIGGERS_FOUND:
+        return "no-downriggers";
+    default:
+        return "none";
+    }
+}
+
+} // namespace
+
 std::string dl_dump_text(void) {
     static const char* const kStates[] = {
         "?",        "tab",        "link-select", "link-edit", "link-save", "mode",       "depth",
@@ -402,7 +424,9 @@ std::string dl_dump_text(void) {
     MutexHold hold(RES_DOWNLINK);
     const DL_MENU_CTRL& c = s_DLMenuCtrl;
     const U32 state = c.eState;
-    std::string out = std::string("dialog ") + (c.bMenuActive ? "open" : "none") + "\n";
+    std::string out = std::string("zone-alarm-row ") + (s_bZoneRowOffered ? "1" : "0") + "\n";
+    out += std::string("message ") + message_name(s_eMessageDrawn) + "\n";
+    out += std::string("dialog ") + (c.bMenuActive ? "open" : "none") + "\n";
     out += std::string("state ") + (state < std::size(kStates) ? kStates[state] : "?") + "\n";
     out += "selected " + std::to_string(s_u8ActiveDownrigger + 1) + "\n";
     char line[96];

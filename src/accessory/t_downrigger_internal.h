@@ -118,6 +118,11 @@ extern int s_nResponseRetryCount;
 extern std::atomic<bool> s_bAccessoryUnit, s_bGatewayUnit, s_bUnitFound, s_bGwReady,
     s_bRunSystemFlag, s_bPOS_mode, s_bSimulationStarted, s_bModeBoxEnable, s_bAlarmActive,
     s_bAlarmCleared, s_bDepthValid;
+// Set once the zone alarm's row has been offered in the main menu.
+extern std::atomic<bool> s_bZoneRowOffered;
+// The status whose message the message layer last drew
+// (ACCESSORY_NOT_FOUND: none), t_downrigger_draw.cpp.
+extern std::atomic<ACCESSORY_STATUS> s_eMessageDrawn;
 extern std::atomic<ACCESSORY_STATUS> s_eAccesoryStatus, s_eOldAccessoryStatus;
 extern std::atomic<U16> s_u16DrAvgDepth;
 extern std::atomic<float> db_fDownriggerAlarm;
@@ -220,7 +225,8 @@ void T_DOWNRIGGER_vHandleKeys(const MSG_KEY_CHANGE* pMsg);
 void dl_close_dialog(void);
 void dl_reset_edit(void);
 void dl_edit_timeout(void);
-// The control FIFO's "downrigger" dump: the selected downrigger, each
+// The control FIFO's "downrigger" dump: whether the zone alarm's row is
+// offered, the message drawn last, the selected downrigger, each
 // reported downrigger's mode, reported mode, depth and state, and while the
 // edit dialog is open its tabs, tab, row, column, confirmation and pending
 // changes, with the link cells or the settings rows of the tab shown.

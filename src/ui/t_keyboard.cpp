@@ -358,6 +358,10 @@ void T_KEYBOARD_vSendScriptKey(U32 key, CURSOR_POSITION cursor) {
     }
 }
 
+void keyboard_reset_for_tests(void) {
+    s_bMenuRegistered = false;
+}
+
 void T_KEYBOARD_vMain(void) {
     write_users_text();
     host_control_add_dump("keys", users_text);

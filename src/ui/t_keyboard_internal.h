@@ -4,3 +4,8 @@
 #include "core/types.h"
 
 U32 keyboard_poll_count(void);
+// For tests: forgets that the Restore Defaults item was filed, as a fresh
+// process has it. The keyboard task files it once a process, at its first
+// run-system mail; a test program starts the menu task anew for each test,
+// with no items. Call it only while the keyboard task is not running.
+void keyboard_reset_for_tests(void);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Poll {
     std::vector<U8> request;
     U32 rxCount;
     PRIORITY priority;
+    std::chrono::steady_clock::time_point at; // as the link took it
 };
 
 std::mutex g_lock;
@@ -42,7 +44,8 @@ void fake_link() {
         {
             std::lock_guard<std::mutex> l(g_lock);
             g_polls.push_back({std::vector<U8>(m->pu8Transmit, m->pu8Transmit + m->u32TxCount),
-                               m->u32RxCount, m->header.msghdr.MsgPriority});
+                               m->u32RxCount, m->header.msghdr.MsgPriority,
+                               std::chrono::steady_clock::now()});
         }
         m->error = ERROR_TIMEOUT;
         if (m->pu8Transmit[0] == kAnswering) {
@@ -90,6 +93,12 @@ TEST(AccessoryManagerTask, PollsGoOutInOrderAndAnOnlineUnitIsAskedForAttention) 
                                            : (std::vector<U8>{unit, 3, 0, 0, 0, 14}));
         EXPECT_EQ(ps[i].rxCount, attention ? 10u : 36u);
     }
+    // The next cycle waits 200 ms after the last poll's answer. The link
+    // answers each poll after taking it, and the manager starts its pause
+    // only on that answer, so the pause shows in full however slow the
+    // machine.
+    EXPECT_GE(ps[30].at - ps[29].at, std::chrono::milliseconds(200));
+
     // The driver heard of its unit, then of its attention value.
     std::vector<U32> heard;
     ASSERT_TRUE(support::eventually([&] {

@@ -111,13 +111,21 @@ TEST(AccessoryUnit, UnitsAnswerPollsAndAreReportedNotSupportedThenOffline) {
     std::vector<Cycle> cs = cycles(rs);
     for (size_t i = 0; i + 1 < cs.size(); ++i) {
         ASSERT_GT(cs[i].end, 0) << "cycle " << i << " did not poll 30 down to 1\n" << bus.log();
-        const double gap = cs[i + 1].start - cs[i].end;
-        if (i < 5) {
-            EXPECT_GE(gap, 0.19) << i;
-            EXPECT_LT(gap, 5.0) << i;
-        } else if (i == 5) {
-            EXPECT_GE(gap, 14.9);
-        }
+        if (i < 5) EXPECT_LT(cs[i + 1].start - cs[i].end, 5.0) << i;
+    }
+    // The pace, counted from the unit's own "polling on" (the pauses run
+    // from there): cycle k starts no sooner than k fast pauses later, the
+    // seventh only after the slow one as well. The bus sees a request only
+    // after the unit sent it, so the bounds hold however late the emulated
+    // units read their line; a gap between two cycles as the bus saw them
+    // would not (a late read of one cycle's last poll shortens it).
+    const double polling_on = logged_at(u.log(), "ACCTASK: polling on");
+    ASSERT_GT(polling_on, 0) << u.log();
+    constexpr double kRounding = 0.0015;
+    for (size_t k = 0; k < cs.size() && k < 7; ++k) {
+        const double paused = k < 6 ? 0.2 * static_cast<double>(k) : 0.2 * 5 + 15;
+        EXPECT_GE(cs[k].start - polling_on, paused - kRounding) << "cycle " << k << "\n"
+                                                                << bus.log();
     }
 
     // After four answered polls each unit is reported not supported.
@@ -167,11 +175,12 @@ TEST(AccessoryUnit, UnitsAnswerPollsAndAreReportedNotSupportedThenOffline) {
         60000))
         << u.dump("accessories") << bus.log();
     rs = requests(bus.log());
-    // The poll on its way as PC Connect began may still arrive.
+    // The poll on its way as PC Connect began may still arrive (as late as
+    // the emulated units read it), and no other.
     size_t during = 0;
     for (const Request& r : rs)
-        during += r.at > off + 0.2 && r.at < on;
-    EXPECT_EQ(during, 0u) << bus.log();
+        during += r.at > off - kRounding && r.at < on;
+    EXPECT_LE(during, 1u) << bus.log();
     const double gone = logged_at(u.log(), "Accessory NINE Disconnected");
     ASSERT_GT(gone, on) << u.log();
     EXPECT_EQ(count_in(rs, 9, on, gone), 4u);

@@ -202,6 +202,19 @@ constexpr int kBoxW = 160, kBoxH = 96;
     return last;
 }
 
+// The tones of host/tones.log ("tone FREQ Hz START STOP LENGTH", times in
+// milliseconds) that start at `from_ms` or later.
+int tones_from(const std::string& tones, double from_ms) {
+    int n = 0;
+    std::istringstream in(tones);
+    for (std::string line; std::getline(in, line);) {
+        int hz = 0;
+        double start = 0;
+        n += sscanf(line.c_str(), "tone %d Hz %lf", &hz, &start) == 2 && start >= from_ms;
+    }
+    return n;
+}
+
 TEST(BarometerUnit, PressureAndBatteryAlarmsThenOffline) {
     KORVID_NEED(need_peer(), "python3-pymodbus");
     // "Pressure Alarm" at 2 mbar (the float's bits) before the sensor comes.
@@ -214,7 +227,6 @@ TEST(BarometerUnit, PressureAndBatteryAlarmsThenOffline) {
                     "--baro-battery low");
     ASSERT_TRUE(bus.ready()) << bus.log();
     ASSERT_TRUE(u.started());
-    const size_t tones = support::read_file(u.path("/host/tones.log")).size();
 
     // The trend 1015.0, 1014.0, 1013.0, 1012.5, 1012.0 rises by 0.75 hPa a
     // step, two steps beyond a quarter of the threshold: the rising alarm,
@@ -222,8 +234,17 @@ TEST(BarometerUnit, PressureAndBatteryAlarmsThenOffline) {
     ASSERT_TRUE(eventually([&] { return u.logged("BAROMETER: alarm 46 raised"); }, 60000))
         << u.log() << bus.log();
     EXPECT_TRUE(eventually([&] { return u.logged("BAROMETER: alarm 62 raised"); })) << u.log();
-    EXPECT_TRUE(
-        eventually([&] { return support::read_file(u.path("/host/tones.log")).size() > tones; }));
+    // A tone that starts once the alarm is raised (the unit logs the raise
+    // before it sends the alarm on; its log and the tone log keep the same
+    // clock, the log cut to its millisecond).
+    const double raised = support::logged_at(u.log(), "BAROMETER: alarm 46 raised");
+    std::string played;
+    EXPECT_TRUE(eventually([&] {
+        played = support::read_file(u.path("/host/tones.log"));
+        return tones_from(played, raised * 1000 - 1) > 0;
+    })) << raised
+        << "\n"
+        << played;
     EXPECT_TRUE(near(u.setting("IBAR"), 1015.0)) << u.setting("IBAR");
 
     // The info box with the up arrow, in the readout column of the

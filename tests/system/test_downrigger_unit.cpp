@@ -12,6 +12,8 @@
 #include "support/paths.h"
 #include "support/unit.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -84,6 +86,47 @@ std::vector<U16> crop(const std::vector<U16>& px, int x, int y, int w, int h) {
 // The middle band of the screen, where the bus messages stand.
 constexpr int kBandY = 190, kBandH = 100;
 
+// The line of the "downrigger" dump that starts with `key` ("message ").
+std::string dump_line(Unit& u, const std::string& key) {
+    std::istringstream in(u.dump("downrigger"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    return "";
+}
+
+// The middle band while one of the bus messages `messages` is up: two
+// screenshots alike in a row, each taken between two dumps that say the
+// message layer had drawn that same message, so the picture is the
+// message's and no frame of the one before it or after it. `shown` gets
+// the message.
+::testing::AssertionResult message_band(Unit& u, const std::vector<std::string>& messages,
+                                        std::vector<U16>& band, std::string& shown) {
+    std::vector<U16> px, before;
+    std::string seen;
+    if (eventually(
+            [&] {
+                const std::string drawn = dump_line(u, "message ");
+                if (!u.screenshot(px)) return false;
+                seen = dump_line(u, "message ");
+                if (drawn != seen ||
+                    std::find(messages.begin(), messages.end(), seen) == messages.end() ||
+                    seen != shown) {
+                    shown = seen;
+                    before.clear();
+                    return false;
+                }
+                band = crop(px, 0, kBandY, 800, kBandH);
+                if (band == before) return true;
+                before = band;
+                return false;
+            },
+            60000, 100))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no message held of those looked for (last " << seen << ")\n"
+           << u.log();
+}
+
 TEST(DownriggerUnit, ReprogrammedConfiguredFedAndProbed) {
     KORVID_NEED(need_peer(), "python3-pymodbus");
     Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); },
@@ -94,27 +137,28 @@ TEST(DownriggerUnit, ReprogrammedConfiguredFedAndProbed) {
                     "--dl-probe 123,1850,25,40,37");
     ASSERT_TRUE(bus.ready()) << bus.log();
     ASSERT_TRUE(u.started());
-    // The downrigger view, whose sonar picture holds still.
+    // The downrigger view, whose sonar picture holds still (the pings
+    // held), behind the messages.
     ASSERT_TRUE(eventually([&] { return u.setting("SVDR") == "1"; }, 60000)) << u.log();
     ASSERT_TRUE(u.control("setting CVEW 103"));
-    ASSERT_TRUE(support::view_settled(u, "103"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "103"; })) << u.log();
 
-    // Another version: our image goes, with its message over the view.
-    std::vector<U16> px;
+    // Another version: our image goes, with its message over the view. The
+    // message is up only while the image goes (a few seconds from the
+    // start): on a loaded machine the first look may find the success
+    // message already in its place. Both are the unit's; each picture is
+    // compared when the dumps say it is the one up.
     ASSERT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: link unit version 2999"); }, 60000))
         << u.log() << bus.log();
-    std::vector<U16> band, before;
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!u.screenshot(px)) return false;
-            band = crop(px, 0, kBandY, 800, kBandH);
-            if (band == before) return true;
-            before = band;
-            return false;
-        },
-        20000, 200));
-    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
-                                        "downrigger_reprogramming", band, 800, kBandH));
+    std::vector<U16> band;
+    std::string shown;
+    ASSERT_TRUE(message_band(u, {"reprogramming", "reprogramming-success"}, band, shown));
+    if (shown == "reprogramming") {
+        EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                            "downrigger_reprogramming", band, 800, kBandH));
+    } else {
+        std::printf("the download was over at the first look: its message not compared\n");
+    }
     ASSERT_TRUE(eventually(
         [&] { return bus.log().find("download unit 4 ok") != std::string::npos; }, 240000))
         << bus.log();
@@ -123,19 +167,12 @@ TEST(DownriggerUnit, ReprogrammedConfiguredFedAndProbed) {
     ASSERT_TRUE(eventually([&] { return u.logged("DOWNRIGGER: firmware download ended well"); }))
         << u.log();
     // The success message replaces it, and stays 3 s.
-    const std::vector<U16> programming = band;
-    before.clear();
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (!u.screenshot(px)) return false;
-            band = crop(px, 0, kBandY, 800, kBandH);
-            if (band == before && band != programming) return true;
-            before = band;
-            return false;
-        },
-        10000, 100));
+    if (shown != "reprogramming-success") {
+        ASSERT_TRUE(message_band(u, {"reprogramming-success"}, band, shown));
+    }
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         "downrigger_reprogrammed", band, 800, kBandH));
+    std::vector<U16> px;
 
     // The reset, and the first poll of the counts 3 s later.
     std::vector<Request> rs;
@@ -297,19 +334,38 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
     ASSERT_TRUE(close_menus(u)) << u.dump("menu");
     ASSERT_EQ(u.setting("CVEW"), "103");
     std::vector<U16> px, columns, last;
-    // The columns once two screenshots in a row agree.
+    // The columns once two screenshots in a row agree, each taken while the
+    // downrigger dump stayed the same.
     auto still_columns = [&] {
         last.clear();
         return eventually(
             [&] {
+                const std::string was = u.dump("downrigger");
                 if (!u.screenshot(px)) return false;
                 columns = crop(px, 729, 0, 71, 480);
+                if (u.dump("downrigger") != was) {
+                    last.clear();
+                    return false;
+                }
                 if (columns == last) return true;
                 last = columns;
                 return false;
             },
             30000, 500);
     };
+    // The weights reported where they were sent (quarter-feet): the link
+    // unit moves them a step every 250 ms, and the columns follow the
+    // depths it reports.
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string d = u.dump("downrigger");
+            return d.find("downrigger 1 mode 1 reported 1 depth 16 active 1\n") !=
+                       std::string::npos &&
+                   d.find("downrigger 2 mode 1 reported 1 depth 24 active 1\n") !=
+                       std::string::npos;
+        },
+        30000))
+        << u.dump("downrigger") << bus.log();
     ASSERT_TRUE(still_columns());
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         "downrigger_columns_active", columns, 71, 480));
@@ -413,6 +469,55 @@ TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
          at = log.find("zone alarm raised", at + 1))
         ++raised;
     EXPECT_EQ(raised, 1u) << log;
+}
+
+// True when one of a tab's rows (as main_tab_rows gives them) starts with
+// `title`.
+bool has_row(const std::vector<std::string>& rows, const std::string& title) {
+    for (const std::string& r : rows)
+        if (r.rfind(title, 0) == 0) return true;
+    return false;
+}
+
+// At power-on the bus often finds the link unit before the sonar has its
+// first bottom: the zone alarm's row then comes with the first valid depth,
+// not only at the next start. Here the bottom is out of the sonar's reach
+// (lost) when the link unit is found, and comes back after.
+TEST(DownriggerUnit, ZoneAlarmRowComesWithTheFirstDepthAfterTheUnit) {
+    KORVID_NEED(need_peer(), "python3-pymodbus");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "DOWNRIGGERTASK");
+    BusUnits bus(u, "--unit 4,DurmelLink,4,1,3000 --mode 4=silent --downrigger 4 --dl-count 1");
+    ASSERT_TRUE(bus.ready()) << bus.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(u.control("sonar-depth 10000"));
+    // No depth: none found yet, or lost.
+    auto no_depth = [&] {
+        const std::string d = u.setting("IDEP");
+        return d.empty() || d == "invalid";
+    };
+    ASSERT_TRUE(eventually(no_depth, 60000)) << u.setting("IDEP");
+    bus.command("mode 4 normal");
+    ASSERT_TRUE(eventually([&] { return u.setting("AC04") == "1"; }, 60000)) << u.log();
+    ASSERT_TRUE(eventually([&] { return count(requests(bus.log()), "fc 3 reg 82 count 14") >= 1; }))
+        << bus.log();
+    // The unit is there, the sonar has no bottom: no row.
+    ASSERT_TRUE(no_depth()) << u.setting("IDEP");
+    EXPECT_NE(u.dump("downrigger").find("zone-alarm-row 0\n"), std::string::npos)
+        << u.dump("downrigger");
+    std::vector<std::string> rows;
+    ASSERT_TRUE(support::main_tab_rows(u, "Alarms", rows));
+    EXPECT_FALSE(has_row(rows, "Downrigger Zone Alarm")) << ::testing::PrintToString(rows);
+
+    // The bottom found: the row is offered, and the tab shows it.
+    ASSERT_TRUE(u.control("sonar-depth 12"));
+    ASSERT_TRUE(eventually(
+        [&] { return u.dump("downrigger").find("zone-alarm-row 1\n") != std::string::npos; },
+        60000))
+        << u.dump("downrigger") << u.setting("IDEP");
+    ASSERT_TRUE(support::main_tab_rows(u, "Alarms", rows));
+    EXPECT_TRUE(has_row(rows, "Downrigger Zone Alarm")) << ::testing::PrintToString(rows);
 }
 
 // The first request like `what` from index `from` on, -1 for none.

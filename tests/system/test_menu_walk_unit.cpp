@@ -403,6 +403,12 @@ TEST(MenuWalkUnit, WithBusAccessories) {
     ASSERT_TRUE(
         eventually([&] { return u.setting("AC01") == "1" && u.setting("SVDR") == "1"; }, 60000))
         << u.log() << bus.log();
+    // The zone alarm's row comes once the downrigger and the first bottom
+    // are both there, whichever came first.
+    ASSERT_TRUE(eventually(
+        [&] { return u.dump("downrigger").find("zone-alarm-row 1\n") != std::string::npos; },
+        60000))
+        << u.dump("downrigger") << u.setting("IDEP");
     walk(u, "bus accessories");
 }
 

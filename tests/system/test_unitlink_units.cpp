@@ -523,22 +523,29 @@ TEST(UnitLinkUnits, MarksMadeOnBothUnitsAtOnceGetNamesOfTheirOwn) {
     for (size_t round = 1; round <= kRounds; ++round) {
         // Each round's marks at new places: a mark where one stands is
         // refused.
-        const std::string wasA = a.setting("ILAT"), wasB = b.setting("ILAT");
         gpsA.reset();
         gpsB.reset();
+        const double latA = 45.5 + 0.01 * static_cast<double>(round), lonA = -8.25,
+                     latB = 45.6 + 0.01 * static_cast<double>(round), lonB = -8.1;
         char at[64];
-        std::snprintf(at, sizeof at, "%.6f,-8.250000", 45.5 + 0.01 * static_cast<double>(round));
+        std::snprintf(at, sizeof at, "%.6f,%.6f", latA, lonA);
         gpsA = gps_at(a, at);
-        std::snprintf(at, sizeof at, "%.6f,-8.100000", 45.6 + 0.01 * static_cast<double>(round));
+        std::snprintf(at, sizeof at, "%.6f,%.6f", latB, lonB);
         gpsB = gps_at(b, at);
+        // Each unit at its own new place: a unit may steer by the linked
+        // unit's fix until its own comes (and both would then mark one
+        // place, where the second mark is refused).
+        const auto [xA, yA] = map_metres(latA, lonA);
+        const auto [xB, yB] = map_metres(latB, lonB);
         ASSERT_TRUE(eventually(
             [&] {
-                const std::string la = a.setting("ILAT"), lb = b.setting("ILAT");
-                return la != wasA && lb != wasB && la != "invalid" && lb != "invalid" &&
-                       !la.empty() && !lb.empty();
+                return near(a, "ILAT", yA, 6) && near(a, "ILON", xA, 6) && near(b, "ILAT", yB, 6) &&
+                       near(b, "ILON", xB, 6);
             },
             kLinkMs))
-            << a.setting("ILAT") << " " << b.setting("ILAT");
+            << a.setting("ILAT") << " " << a.setting("ILON") << " want " << yA << " " << xA << "; "
+            << b.setting("ILAT") << " " << b.setting("ILON") << " want " << yB << " " << xB
+            << "; CGPS " << a.setting("CGPS") << " " << b.setting("CGPS");
         // Both take MARK (a box over the view closed first), then both
         // presses go out together.
         for (Unit* u : {&a, &b})

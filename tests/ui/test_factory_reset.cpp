@@ -10,6 +10,7 @@
 #include "lang/startup.h"
 #include "lang/system.h"
 #include "ui/t_keyboard.h"
+#include "ui/t_keyboard_internal.h"
 #include "ui/t_menu.h"
 
 #include <algorithm>
@@ -26,6 +27,9 @@ constexpr MBOX kTestMbox = M_GMSG_TEST;
 class FactoryReset : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The item the keyboard task files at its first run, whatever test
+        // ran that before.
+        keyboard_reset_for_tests();
         start_ui();
         db_publish_task_mailbox(kTestTask, kTestMbox, "Factory Reset Test Mailbox");
         resets();

@@ -338,6 +338,17 @@ class MenuTask : public ::testing::Test {
         menu_settle();
     }
 
+    // Closes the quick menu and gives back the keys it took that a close
+    // leaves it (MENU and the zoom keys), as the start-up task does when
+    // the owner leaves it: the keyboard's registrations outlive the
+    // kernel reset between the tests, and the keys would stay with the
+    // menu task in the tests after.
+    static void end_quick_menu() {
+        close_all();
+        U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_MASK_MENU | KEY_MASK_ZOOM_IN | KEY_MASK_ZOOM_OUT);
+        settle();
+    }
+
     static void press(const char* name) {
         tap(name);
         menu_settle();
@@ -725,6 +736,7 @@ TEST_F(MenuTask, QuickMenuShowsItsTitleAboveTheRows) {
     for (LANG_TEXT* item : {&kMode, &kGain, &kRange})
         U_MENU_bUnregisterQuickMenuItem(item);
     unregister_layer(QUICK_CONFIGURE_LAYER);
+    end_quick_menu();
 }
 
 // A task that takes the screen closes every open menu, the quick menu too,
@@ -752,6 +764,7 @@ TEST_F(MenuTask, ClosingTheQuickMenuRedrawsTheScreen) {
     EXPECT_EQ(screen(), plain);
     U_MENU_bUnregisterQuickMenuItem(&kMode);
     unregister_layer(QUICK_CONFIGURE_LAYER);
+    end_quick_menu();
 }
 
 // Sub-menus chained five deep from a tab: the fifth level is refused.

@@ -82,6 +82,9 @@ class IPEditor : public ::testing::Test {
         T_STARTUP_EDIT_vResetState();
         while (saved_mail()) {
         }
+        // The keys go back by mail to the keyboard task: handled before
+        // the kernel reset ends it, or the tests after find them taken.
+        settle();
     }
 };
 

@@ -75,6 +75,18 @@ const std::map<std::string, U16> kCodes = {
     {"MARK", 36},  {"GOTO", 18},  {"INFO", 24},  {"UP", 105},  {"DOWN", 108},    {"LEFT", 23},
     {"RIGHT", 49}, {"SOFT1", 48}, {"SOFT2", 33}, {"SOFT3", 37}};
 
+// The keys a test gives back at its end go back by mail to the keyboard
+// task; the kernel reset before the next test ends the task and throws its
+// unhandled mails away, while the keyboard's registrations stay: a test
+// ends once the keyboard task has handled what was sent to it.
+class KeysGivenBack : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (db_task_mailbox(FCID("TKBD")) == 0) return;
+        const U32 polls = keyboard_poll_count();
+        eventually([&] { return keyboard_poll_count() >= polls + 2; });
+    }
+};
+
 } // namespace
 
 const std::string& root() {
@@ -393,6 +405,7 @@ int main(int argc, char** argv) {
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
     ::testing::InitGoogleTest(&argc, argv);
     support::reset_kernel_before_each_test(support::boot_kernel_with_timers);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new uitest::KeysGivenBack());
     int rc = RUN_ALL_TESTS();
     std::string cmd = "rm -rf '" + uitest::root() + "'";
     if (uitest::root().rfind("/tmp/korvid-ui-", 0) == 0) (void)!system(cmd.c_str());
