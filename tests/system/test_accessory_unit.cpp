@@ -111,7 +111,9 @@ TEST(AccessoryUnit, UnitsAnswerPollsAndAreReportedNotSupportedThenOffline) {
     std::vector<Cycle> cs = cycles(rs);
     for (size_t i = 0; i + 1 < cs.size(); ++i) {
         ASSERT_GT(cs[i].end, 0) << "cycle " << i << " did not poll 30 down to 1\n" << bus.log();
-        if (i < 5) EXPECT_LT(cs[i + 1].start - cs[i].end, 5.0) << i;
+        if (i < 5) {
+            EXPECT_LT(cs[i + 1].start - cs[i].end, 5.0) << i;
+        }
     }
     // The pace, counted from the unit's own "polling on" (the pauses run
     // from there): cycle k starts no sooner than k fast pauses later, the
