@@ -76,6 +76,14 @@ void fill_slots_by_hand() {
     r.ePrevType = THUMBNAIL_IMAGE_TYPE;
 }
 
+// Returns once the view task has handled every mail sent to it before,
+// and the notifications of what it wrote while handling them: two round
+// trips, as such a notification is queued behind the first at the latest.
+void view_handled() {
+    for (int i = 0; i < 2; ++i)
+        unregister_layer(COLOR_PALETTE_DEBUG_LAYER); // never registered here
+}
+
 class Review : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -110,13 +118,31 @@ TEST_F(Review, CursorStepsThePlaybackModeOneAtATime) {
         {PLAYBACK_MODE_END_FILL, true, 0},
         {PLAYBACK_MODE_STOP, false, 0},
     };
+    // The view task keeps the speed item in step with each mode written, and
+    // the speed's own notification then steers the mode: each case waits
+    // until the speed follows the mode, or that late notification would
+    // write an earlier case's speed over the next case's mode.
+    const auto speed_follows = [] {
+        view_handled();
+        return eventually([&] {
+                   const U32 mode = u32(kCPSP);
+                   if (mode >= PLAYBACK_MODE_BEGIN && mode <= PLAYBACK_MODE_END)
+                       return u32(kCPSM) == mode;
+                   if (mode == PLAYBACK_MODE_PAUSED_BEGIN || mode == PLAYBACK_MODE_PAUSED_END)
+                       return u32(kCPSM) == PLAYBACK_MODE_PAUSED;
+                   return true; // the speed stays as it was
+               }) &&
+               (view_handled(), true);
+    };
     for (const Case& c : cases) {
         H_DATABASE_bUpdateValueU32(kCPSP, c.mode, P_NORMAL);
+        ASSERT_TRUE(speed_follows()) << c.mode;
         clear_clicks();
         const BOOLEAN ok = T_VIEW_bUpdatePlaybackMode(c.right ? TRUE : FALSE);
         EXPECT_EQ(ok != FALSE, c.expected != 0) << c.mode << (c.right ? " RIGHT" : " LEFT");
         EXPECT_EQ(u32(kCPSP), c.expected ? c.expected : c.mode) << c.mode;
         EXPECT_TRUE(click_given(c.expected ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD)) << c.mode;
+        ASSERT_TRUE(speed_follows()) << c.mode;
     }
     H_DATABASE_bUpdateValueU32(kCPSP, PLAYBACK_MODE_STOP, P_NORMAL);
 }
@@ -131,10 +157,11 @@ TEST_F(Review, SpeedChoiceAndPlaybackModeFollowEachOther) {
           std::pair{U32{PLAYBACK_MODE_PAUSED_END}, U32{PLAYBACK_MODE_PAUSED}}}) {
         H_DATABASE_bUpdateValueU32(kCPSP, mode, P_NORMAL);
         EXPECT_TRUE(eventually([&] { return u32(kCPSM) == speed; })) << mode;
+        view_handled(); // the speed's own notification too
     }
     // Pause chosen at the end keeps the end's own pause.
     H_DATABASE_bUpdateValueU32(kCPSM, PLAYBACK_MODE_PAUSED, P_NORMAL);
-    settle();
+    view_handled();
     EXPECT_EQ(u32(kCPSP), U32{PLAYBACK_MODE_PAUSED_END});
     // The user's choice drives the mode.
     H_DATABASE_bUpdateValueU32(kCPSM, PLAYBACK_MODE_FORWARD_SLOW, P_NORMAL);
