@@ -42,6 +42,10 @@ template <typename Status> struct ReprogramBanner {
     // own without a hold writes it here too.
     std::atomic<Status>& seen;
     U32 changedAt = 0; // the view task's alone
+    // The last frame, and whether it kept the banner hidden; the view
+    // task's alone.
+    U32 lastFrameAt = 0;
+    bool wasHidden = false;
 
     struct Frame {
         Status status;
@@ -55,6 +59,11 @@ template <typename Status> struct ReprogramBanner {
     Frame frame(U32 holdUnits, void (*restart)(void)) {
         namespace rs = reprogram_status;
         const U32 now = H_TICK_u32ReadFreeRunningTimer();
+        // The hold counts only the time the banner is shown: a message
+        // kept hidden behind another one would otherwise run out unseen.
+        if (wasHidden) changedAt += H_TICK_u32ElapsedTime(lastFrameAt, now);
+        wasHidden = false;
+        lastFrameAt = now;
         const Status s = status.load();
         if (s != seen.load()) {
             seen = s;
@@ -74,6 +83,15 @@ template <typename Status> struct ReprogramBanner {
         default:
             return {s, held, BannerText::None};
         }
+    }
+
+    // Once a frame in place of frame() while another message stands where
+    // the banner would: the status moves on only after it has been seen.
+    void hidden() {
+        const U32 now = H_TICK_u32ReadFreeRunningTimer();
+        if (wasHidden) changedAt += H_TICK_u32ElapsedTime(lastFrameAt, now);
+        wasHidden = true;
+        lastFrameAt = now;
     }
 
     // Only if the task has not moved the status on meanwhile.

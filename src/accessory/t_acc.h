@@ -61,6 +61,10 @@ void T_ACC_vAddGatewayAccessory(BOOLEAN bOnOffLine, char* acAccName, U32 u32Inde
 // ignored.
 void T_ACC_vAddMessage(T_ACC_MESSAGES message, U32 u32Index);
 
+// True while a bus message waits or stands on the screen: the other
+// accessory messages, drawn in the same place, wait for it. Any task.
+bool acc_message_queued(void);
+
 // Layer draw functions, run by the view task.
 void T_ACC_vDisplayMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 void T_ACC_vDrawInventoryView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);

@@ -361,6 +361,12 @@ void T_ACC_vAddMessage(T_ACC_MESSAGES message, U32 u32Index) {
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
+bool acc_message_queued(void) {
+    std::lock_guard<std::recursive_mutex> g(acc_lock());
+    // Only a queue whose layer draws it ever empties.
+    return s_messageLayer && s_pmessageQueue;
+}
+
 void T_ACC_vDisplayMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     char text[kMessageChars];
     {
@@ -379,6 +385,9 @@ void T_ACC_vDisplayMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
             s_pmessageQueue = m->next;
             H_MEMORY_vFree(m);
             s_timing = false;
+            // The next message, or the one it stood over, shows at once
+            // rather than whenever the view next has news.
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
             return;
         }
         memcpy(text, m->string, sizeof text);

@@ -245,6 +245,11 @@ void T_DOWNRIGGER_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     static ReprogramBanner<ACCESSORY_STATUS> s_banner{s_eAccesoryStatus, s_eOldAccessoryStatus};
     // The restart runs in the task: its tick starts again.
     const auto restart = [] { mail_unit_reset(M_DOWNRIGGER, DOWNRIGGER_ADDRESS); };
+    // A bus message stands in the same place: this one follows it.
+    if (acc_message_queued()) {
+        s_banner.hidden();
+        return;
+    }
     // The reprogramming outcomes move on in the banner's frame; the text
     // drawn is that of the status the frame saw.
     const auto frame = s_banner.frame(kMessageHold, restart);

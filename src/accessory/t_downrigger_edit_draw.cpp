@@ -429,6 +429,12 @@ std::string dl_dump_text(void) {
     out += std::string("dialog ") + (c.bMenuActive ? "open" : "none") + "\n";
     out += std::string("state ") + (state < std::size(kStates) ? kStates[state] : "?") + "\n";
     out += "selected " + std::to_string(s_u8ActiveDownrigger + 1) + "\n";
+    static const char* const kStatuses[] = {
+        "?",          "found",        "not-found", "programming",   "ready", "programming-failed",
+        "programmed", "reset-failed", "too-deep",  "no-downriggers"};
+    const U32 status = s_eAccesoryStatus.load();
+    out +=
+        std::string("status ") + (status < std::size(kStatuses) ? kStatuses[status] : "?") + "\n";
     char line[96];
     for (int i = 0; i < s_u8NumDownRiggers && i < DL_MAX_DOWNRIGGERS; ++i) {
         const DOWNRIGGER_CONTROL& d = s_aDownrigger[i];

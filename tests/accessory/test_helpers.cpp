@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -187,6 +189,30 @@ TEST(ReprogramBanner, AStatusTheTaskSetMeanwhileWins) {
     EXPECT_EQ(status.load(), ACCESSORY_NOT_FOUND);
     EXPECT_EQ(banner.frame(0, count_restart).text, BannerText::None);
     EXPECT_EQ(s_nRestarts, 0);
+}
+
+// An outcome kept hidden behind another message keeps its whole hold for
+// when it is shown: 2 s of hold, 3 s hidden after its first frame.
+TEST(ReprogramBanner, TheHoldCountsOnlyWhileShown) {
+    constexpr U32 kHold = 10000; // 2 s of the 200 us clock
+    std::atomic<ACCESSORY_STATUS> status{ACCESSORY_FATAL_ERROR_REPROGRAMMING},
+        seen{ACCESSORY_PROGRAMMING};
+    ReprogramBanner<ACCESSORY_STATUS> banner{status, seen};
+    EXPECT_EQ(banner.frame(kHold, nullptr).text, BannerText::Failure);
+    const U32 hiddenFrom = H_TICK_u32ReadFreeRunningTimer();
+    while (H_TICK_u32ElapsedTime(hiddenFrom, H_TICK_u32ReadFreeRunningTimer()) < 15000) {
+        banner.hidden();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const ReprogramBanner<ACCESSORY_STATUS>::Frame shown = banner.frame(kHold, nullptr);
+    EXPECT_FALSE(shown.held);
+    EXPECT_EQ(shown.text, BannerText::Failure);
+    EXPECT_EQ(status.load(), ACCESSORY_FATAL_ERROR_REPROGRAMMING);
+    // Shown again, it runs out.
+    ASSERT_TRUE(support::eventually([&] {
+        banner.frame(kHold, nullptr);
+        return status.load() == ACCESSORY_FOUND;
+    }));
 }
 
 } // namespace

@@ -403,6 +403,97 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
                                         "downrigger_columns_unknown", columns, 71, 480));
 }
 
+// The bus message at the head of the queue ("" for none), from the
+// "accessories" dump's `message` lines.
+std::string head_message(Unit& u) {
+    const std::string d = u.dump("accessories");
+    const size_t at = d.find("message ");
+    return at == std::string::npos ? "" : d.substr(at + 8, d.find('\n', at) - at - 8);
+}
+
+// The middle band once two pictures in a row agree while `head` stands at
+// the head of the bus messages before and after each.
+::testing::AssertionResult settled_band(Unit& u, const std::string& head, std::vector<U16>& band) {
+    std::vector<U16> px, last;
+    const bool settled = eventually(
+        [&] {
+            if (head_message(u) != head || !u.screenshot(px) || head_message(u) != head)
+                return false;
+            band = crop(px, 0, kBandY, 800, kBandH);
+            if (band == last) return true;
+            last = band;
+            return false;
+        },
+        20000, 200);
+    if (settled) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no still band under \"" << head << "\"";
+}
+
+// The bus pulled under the downrigger view: the link unit and the
+// barometer fall silent together. Their two bus messages stand one at a
+// time, each alone in the middle of the screen, and "No Downrigger Found"
+// comes after them.
+TEST(DownriggerUnit, BusMessagesStandAloneBeforeNoDownriggerFound) {
+    KORVID_NEED(need_peer(), "python3-pymodbus");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); },
+           {"KORVID_SONAR_PINGS=0"});
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "DOWNRIGGERTASK");
+    NEED_TASK(u, "BARTASK");
+    BusUnits bus(u, "--unit 1,BAROVANE --barometer 1 --baro-history 1013.0 "
+                    "--unit 4,DurmelLink,4,1,3000 --downrigger 4 --dl-count 2");
+    ASSERT_TRUE(bus.ready()) << bus.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(started_with_two(u, bus));
+    ASSERT_TRUE(eventually([&] { return u.setting("AC01") == "1"; }, 60000)) << u.log();
+    ASSERT_TRUE(u.control("setting CVEW 103"));
+    ASSERT_TRUE(support::view_settled(u, "103"));
+    ASSERT_TRUE(eventually([&] { return head_message(u).empty(); }, 30000))
+        << u.dump("accessories");
+
+    bus.command("mode 1 silent");
+    bus.command("mode 4 silent");
+    const std::string gone[] = {"Accessory DurmelLink Disconnected",
+                                "Accessory BAROVANE Disconnected"};
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string d = u.dump("accessories");
+            return d.find("unit 1 offline") != std::string::npos &&
+                   d.find("unit 4 offline") != std::string::npos;
+        },
+        120000))
+        << u.dump("accessories");
+    // The link unit lost, its downriggers go with it while the bus
+    // messages still stand.
+    ASSERT_TRUE(eventually(
+        [&] { return u.dump("downrigger").find("status no-downriggers") != std::string::npos; },
+        20000))
+        << u.dump("downrigger");
+    ASSERT_FALSE(head_message(u).empty()) << "the bus messages ran out first";
+
+    // Each message alone, oldest first, for its own 7 s.
+    std::vector<std::string> shown;
+    std::vector<U16> band;
+    for (std::string head = head_message(u); !head.empty(); head = head_message(u)) {
+        ASSERT_TRUE(head == gone[0] || head == gone[1]) << head;
+        shown.push_back(head);
+        ASSERT_TRUE(settled_band(u, head, band));
+        EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                            head == gone[0] ? "downrigger_bus_pulled_link"
+                                                            : "downrigger_bus_pulled_barometer",
+                                            band, 800, kBandH));
+        ASSERT_TRUE(eventually([&] { return head_message(u) != head; }, 20000));
+    }
+    EXPECT_EQ(shown.size(), 2u);
+
+    // Then the downrigger's own message.
+    ASSERT_NE(u.dump("downrigger").find("status no-downriggers"), std::string::npos)
+        << u.dump("downrigger");
+    ASSERT_TRUE(settled_band(u, "", band));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "downrigger_bus_pulled_none_found", band, 800, kBandH));
+}
+
 TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
     KORVID_NEED(need_peer(), "python3-pymodbus");
     // A weight to go 31 ft down over a bottom at 40 ft, the alarm 10 ft
