@@ -906,13 +906,16 @@ TEST(NavMenusUnit, ANearlyFullCurrentTrackWarns) {
         eventually([&] { return u.logged("less than ten minutes of current track left"); }, 90000))
         << u.log();
     // The box lies over the moving sonar picture: its inside is on the
-    // screen once two screens in a row agree there on something new.
+    // screen once two screens in a row agree there on something new whose
+    // corners are the box's white (the first fix changes the place too,
+    // with the position readout over the sonar picture).
     std::vector<U16> box, last;
     ASSERT_TRUE(eventually([&] {
         std::vector<U16> px;
         if (!u.screenshot(px)) return false;
         box = support::crop(px, kX, kY, kW, kH);
-        return box != before && box == std::exchange(last, box);
+        return box != before && box.front() == 0xFFFF && box.back() == 0xFFFF &&
+               box == std::exchange(last, box);
     })) << "the warning never showed";
     EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         "nav_track_memory_warning", box, kW, kH));
