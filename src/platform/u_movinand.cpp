@@ -459,6 +459,13 @@ const char* U_MOVINAND_pcOutcomeText(void) {
 void U_MOVINAND_vSetProgressObserver(void (*pfn)(const char*)) {
     s_observer = pfn;
 }
+void U_MOVINAND_vResetForTests(void) {
+    s_bCheckedMoviNANDState = false;
+    s_eState = MOVINAND_STATE_BLANK;
+    s_cMvnMessage[0] = '\0';
+    s_cMvnSubMsg[0] = '\0';
+    s_observer = nullptr;
+}
 
 MOVINAND_STATE U_MOVINAND_eGetMovinandState(U32 u32DeviceId) {
     if (s_bCheckedMoviNANDState) return s_eState;

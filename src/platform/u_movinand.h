@@ -49,6 +49,10 @@ const char* U_MOVINAND_pcProgressText(void);
 const char* U_MOVINAND_pcOutcomeText(void);
 // Every progress text as it is set (the view redraw stands in for tests).
 void U_MOVINAND_vSetProgressObserver(void (*pfn)(const char* pcText));
+// Forgets what the module learnt (the store's state is read once) and its
+// texts and observer, as a fresh process has them: each test reads the
+// store it made.
+void U_MOVINAND_vResetForTests(void);
 // The raw store device the image methods read and write: the device that
 // KORVID_FLASH_DEVICE names, else an image file on the host board
 // ($KORVID_ROOT/dev/mmcblk0); empty without either, and then refused.

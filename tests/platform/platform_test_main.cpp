@@ -28,13 +28,18 @@ std::string make_root() {
 }
 
 // Every test finds the card slots empty: the card folders a test made are
-// pulled before the next one, and the card service (when a test started
-// it) has seen them go.
+// pulled before the next one with their write locks and sizes, and the card
+// service (when a test started it) has seen them go. A card the ended
+// service left mounted, or a test linked in its place, leaves its link
+// behind, and an unmount its empty folder: a fresh root has neither, and a
+// test that links a card there would find the place taken.
 class EmptyCardSlots : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         std::error_code ec;
-        for (const char* name : {"0", "1", "0.locked", "1.locked"})
+        for (const char* name : {"0", "1", "0.locked", "1.locked", "0.size", "1.size"})
             std::filesystem::remove_all(root() + "/cards/" + name, ec);
+        for (const char* mount : {"/mnt/mmc0", "/mnt/mmc1"})
+            std::filesystem::remove(root() + mount, ec); // a link or an empty folder only
         support::eventually([] {
             for (const char* key : {"CSD0", "CSD1"}) {
                 BOOLEAN ready = FALSE;

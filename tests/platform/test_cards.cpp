@@ -1037,42 +1037,45 @@ void key(U32 mask, CURSOR_POSITION cursor) {
     send(support::key_mail(support::key_change(mask, KEY_DOWN, cursor)));
 }
 
+// The unit, with an update on the card in slot one, asks twice and, with
+// both answers given, ends with status 21 (20 and the slot); it never
+// returns.
+void confirm_update_from_slot_one() {
+    write_bytes(card(1) + "/korvid.bin", update_file("all", "9999"));
+    H_DATABASE_bUpdateEverythingU32(FCID("SMDL"), 289, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    start_cards();
+    if (!eventually([] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE; },
+                    20000))
+        _exit(90);
+    if (strstr(T_MMC_pcReflashMessage(), "with version 9.999 from MMC/SD card?") == nullptr)
+        _exit(91);
+    key(KEY_MASK_CURSOR, CURSOR_EAST); // Yes
+    // The key task moves the state on; the update task words the second
+    // question only after that.
+    if (!eventually([] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE; }))
+        _exit(92);
+    if (!eventually([] {
+            return strstr(T_MMC_pcReflashMessage(), "Abort software update to version 9.999") !=
+                   nullptr;
+        }))
+        _exit(93);
+    key(KEY_MASK_CURSOR, CURSOR_WEST); // No, do not abort
+    L_CLOCK_Sleep(30000);
+    _exit(94);
+}
+
+// The unit ends, so the update runs in a process of its own; a new one (the
+// death test's thread-safe style runs this program again for it), since a
+// forked copy of this one would lack the card threads an earlier test
+// started here, and no card would ever be seen.
 TEST(Update, ConfirmedUpdateFromSlotOneEndsWithStatus21) {
-    const std::vector<U8> f = update_file("all", "9999");
-    write_bytes(card(1) + "/korvid.bin", f);
-    fflush(nullptr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        H_DATABASE_bUpdateEverythingU32(FCID("SMDL"), 289, P_NORMAL, D_UNKNOWN, nullptr,
-                                        DB_NO_TIMEOUT);
-        start_cards();
-        if (!eventually([] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE; },
-                        20000))
-            _exit(90);
-        if (strstr(T_MMC_pcReflashMessage(), "with version 9.999 from MMC/SD card?") == nullptr)
-            _exit(91);
-        key(KEY_MASK_CURSOR, CURSOR_EAST); // Yes
-        // The key task moves the state on; the update task words the second
-        // question only after that.
-        if (!eventually(
-                [] { return T_MMC_eReflashState() == REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE; }))
-            _exit(92);
-        if (!eventually([] {
-                return strstr(T_MMC_pcReflashMessage(), "Abort software update to version 9.999") !=
-                       nullptr;
-            }))
-            _exit(93);
-        key(KEY_MASK_CURSOR, CURSOR_WEST); // No, do not abort
-        L_CLOCK_Sleep(30000);
-        _exit(94);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 21);
-    EXPECT_EQ(ptest::read_file(host_map_path("/tmp/up_fname.txt")),
-              host_map_path("/mnt/mmc1") + "/korvid.bin");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string named = host_map_path("/tmp/up_fname.txt");
+    fs::remove(named);
+    EXPECT_EXIT(confirm_update_from_slot_one(), ::testing::ExitedWithCode(21), "");
+    EXPECT_EQ(ptest::read_file(named), host_map_path("/mnt/mmc1") + "/korvid.bin");
+    // The unit that starts next would take it for an update to make.
+    fs::remove(named);
 }
 
 TEST(Update, DeclinedOrSameVersionLeavesTheUnitRunning) {
@@ -1158,7 +1161,22 @@ void observe(const char* t) {
     g_progress += std::string(t) + "\n";
 }
 
-TEST(FlashStore, ControlFileParsing) {
+// Each test starts from a blank store, as a fresh unit has it: no files in
+// the store folder, no store device image, and a module that has not read
+// the store yet.
+class FlashStore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(L_UTILS_cpGetPathnamePtr(), ec))
+            fs::remove_all(e.path(), ec);
+        fs::remove(U_MOVINAND_pcRawDevice(), ec);
+        U_MOVINAND_vResetForTests();
+        g_progress.clear();
+    }
+};
+
+TEST_F(FlashStore, ControlFileParsing) {
     struct Case {
         const char* text;
         bool ok;
@@ -1186,7 +1204,7 @@ TEST(FlashStore, ControlFileParsing) {
     }
 }
 
-TEST(FlashStore, CopyCompareAndImageOnFixtures) {
+TEST_F(FlashStore, CopyCompareAndImageOnFixtures) {
     const std::string store = L_UTILS_cpGetPathnamePtr();
     const std::string cardRoot = ptest::root() + "/fixture_card";
     write_bytes(cardRoot + "/charts/a.dat", std::vector<U8>(3000, 1));
@@ -1243,7 +1261,7 @@ TEST(FlashStore, CopyCompareAndImageOnFixtures) {
     EXPECT_STREQ(U_MOVINAND_pcOutcomeText(), "Couldn't find image/directory nothing for copy");
 }
 
-TEST(FlashStore, BlankStoreRefusesImageAndIgnoresCompare) {
+TEST_F(FlashStore, BlankStoreRefusesImageAndIgnoresCompare) {
     EXPECT_EQ(U_MOVINAND_eGetMovinandState(0), MOVINAND_STATE_BLANK);
     char img[] = "x.img", sig[] = "S";
     MOVINAND_INF_DATA image{img, sig, MOVINAND_METHOD_IMAGE};
@@ -1257,7 +1275,7 @@ TEST(FlashStore, BlankStoreRefusesImageAndIgnoresCompare) {
     EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
 }
 
-TEST(FlashStore, NamesOffTheCardReachNothingOutsideIt) {
+TEST_F(FlashStore, NamesOffTheCardReachNothingOutsideIt) {
     // A complete store, so that IMAGE would run.
     const std::string store = L_UTILS_cpGetPathnamePtr();
     write_bytes(store + "/movinand.sig",
@@ -1305,7 +1323,7 @@ TEST(FlashStore, NamesOffTheCardReachNothingOutsideIt) {
     EXPECT_EQ(read_bytes(victim), (std::vector<U8>{'k', 'e', 'e', 'p'}));
 }
 
-TEST(FlashStore, CardCopyNeverReplacesTheSettingsFilesNorFollowsLinks) {
+TEST_F(FlashStore, CardCopyNeverReplacesTheSettingsFilesNorFollowsLinks) {
     const std::string store = L_UTILS_cpGetPathnamePtr();
     const char* settings[] = {"nvr_entries.dat", "nvr_statbit.dat", "sonar.dat", "personal.dat"};
     for (const char* f : settings)
@@ -1329,7 +1347,7 @@ TEST(FlashStore, CardCopyNeverReplacesTheSettingsFilesNorFollowsLinks) {
     EXPECT_FALSE(fs::exists(store + "/y.dat"));
 }
 
-TEST(FlashStore, ImageCopyLeavesTheSignatureSoTheNextStartCopiesNoMore) {
+TEST_F(FlashStore, ImageCopyLeavesTheSignatureSoTheNextStartCopiesNoMore) {
     const std::string store = L_UTILS_cpGetPathnamePtr();
     write_bytes(card(0) + "/store.img", std::vector<U8>(5000, 0x42));
     const char* inf = "FILE=store.img\nMETHOD=COPY\nSIGNATURE=MOVINAND_SIGNATURE_RHXMAP\n";
@@ -1348,7 +1366,7 @@ TEST(FlashStore, ImageCopyLeavesTheSignatureSoTheNextStartCopiesNoMore) {
     EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
 }
 
-TEST(FlashStore, FailedCopyShowsItsErrorInsteadOfResetting) {
+TEST_F(FlashStore, FailedCopyShowsItsErrorInsteadOfResetting) {
     // The card's file meets a folder of the same name in the store: the copy
     // fails. A reset would meet the same card at the next start.
     const std::string store = L_UTILS_cpGetPathnamePtr();
@@ -1380,7 +1398,7 @@ TEST(FlashStore, FailedCopyShowsItsErrorInsteadOfResetting) {
     EXPECT_FALSE(ended) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
-TEST(FlashStore, RawDeviceOnlyUnderARootOrWhenConfigured) {
+TEST_F(FlashStore, RawDeviceOnlyUnderARootOrWhenConfigured) {
     EXPECT_EQ(movinand_raw_device("", nullptr), "");
     EXPECT_EQ(movinand_raw_device("", ""), "");
     EXPECT_EQ(movinand_raw_device("", "/srv/store.img"), "/srv/store.img");

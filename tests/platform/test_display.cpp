@@ -7,6 +7,7 @@
 #include "platform/h_display.h"
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -115,6 +116,8 @@ TEST(Display, VideoOutCommandsAreRecordedAndDetectionReadsTheFile) {
         EXPECT_EQ(last, std::string("omap_dss2_venc.sh ") + text + "\n");
     }
     std::string detect = host_map_path("/sys/devices/platform/omapdss/display2/venc_tv_detect");
+    // Without the file (an earlier test may have left one) no television.
+    std::remove(detect.c_str());
     EXPECT_FALSE(H_DISPLAY_bCheckVideoOutPort());
     host_make_dirs(detect.substr(0, detect.rfind('/')));
     for (auto [content, expected] :

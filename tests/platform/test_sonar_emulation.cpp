@@ -259,6 +259,8 @@ TEST(SonarEmulation, SameSeedSameFramesAndNoEchoWithoutTransducer) {
 }
 
 TEST(SonarEmulation, BadCommandFramesAreRefused) {
+    // No frames of an earlier test's command in the queue.
+    host_sonar_reset(1);
     int fd = host_open("/dev/sonar0", O_RDWR);
     std::vector<U8> shortf(100, 0), longf(400, 0);
     EXPECT_EQ(host_write(fd, shortf.data(), shortf.size()), -1);
