@@ -78,9 +78,9 @@ TEST(BoardUnit, FreshRootGetsItsDevicesAndTheStartBeep) {
 }
 
 // The log is one line per message, as a person or a log reader takes it:
-// no blank line after a message that brought its own line end, no "++++"
-// rule lines, and once the unit runs, the ping clients' states said once,
-// not on every look.
+// no blank line after a message that brought its own line end, the only
+// "++++" rule lines the two that frame the recorded paths' list, and once
+// the unit runs, the ping clients' states said once, not on every look.
 TEST(BoardUnit, TheLogHasOneLinePerMessage) {
     Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
     NEED_PLATFORM(u);
@@ -88,14 +88,15 @@ TEST(BoardUnit, TheLogHasOneLinePerMessage) {
     const std::string log = u.log();
     std::istringstream in(log);
     std::string line;
-    int n = 0, states = 0;
+    int n = 0, states = 0, rules = 0;
     while (std::getline(in, line)) {
         ++n;
         EXPECT_NE(line.find_first_not_of(" \r"), std::string::npos) << "blank line " << n;
-        EXPECT_EQ(line.find("++++"), std::string::npos) << line;
+        rules += line.find("++++") != std::string::npos;
         states += line.find("ping: client states") != std::string::npos;
     }
     EXPECT_GT(n, 50);
+    EXPECT_EQ(rules, 2) << log;
     EXPECT_LE(states, 2) << log;
 }
 
