@@ -302,10 +302,19 @@ TEST_F(ChartView, TheVesselOffsetMovesTheBoatTowardsTheEdgeBehindIt) {
         const std::string v = u().setting("ICPM");
         return v.empty() || v == "invalid" ? 0.0 : std::stod(v);
     };
-    ASSERT_TRUE(eventually([&] { return offset("OSXS") > 0 && icpm() > 0; })) << u().log();
-    const double perPixel = 1048576.0 / icpm();
-    EXPECT_NEAR(offset("OSXS") / perPixel, 800.0 / 3, 1.0);
-    EXPECT_NEAR(offset("OSYS") / perPixel, 800.0 / 3 * std::tan(M_PI / 6), 1.0);
+    // The offset follows the heading, which reaches the fixes' course a fix
+    // or two after the first offset is set: wait for the course's offset.
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1.0; };
+    double x = 0, y = 0;
+    EXPECT_TRUE(eventually([&] {
+        if (icpm() <= 0) return false;
+        const double perPixel = 1048576.0 / icpm();
+        x = offset("OSXS") / perPixel;
+        y = offset("OSYS") / perPixel;
+        return near(x, 800.0 / 3) && near(y, 800.0 / 3 * std::tan(M_PI / 6));
+    })) << "offset "
+        << x << " " << y << " pixels\n"
+        << u().log();
     fix_.motion("0.0", "60.0");
     EXPECT_TRUE(eventually([&] { return offset("OSXS") == 0 && offset("OSYS") == 0; }));
 }
