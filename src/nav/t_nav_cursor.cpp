@@ -112,7 +112,11 @@ void register_map_offset_item(LANG_TEXT* pName, void (*fn)(void)) {
 }
 
 void edit_waypoint(U16 id) {
-    if (nav_manager().pfVerifyAndEditSpecifiedWaypoint(id)) click(TRUE);
+    if (!nav_manager().pfVerifyAndEditSpecifiedWaypoint(id)) return;
+    // The form takes the keys and the middle of the screen: the menu that
+    // chose it, its choices still spread out, would stand over it.
+    U_MENU_vClearMenus();
+    click(TRUE);
 }
 
 void register_own_menu(const ViewPair& pair, BOOLEAN bHold) {

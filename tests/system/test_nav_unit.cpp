@@ -817,6 +817,16 @@ TEST(NavMenusUnit, MarkThenTheLastWaypointsHotMenuEditsIt) {
         return wpm.find("manager open waypoint-settings") != std::string::npos &&
                wpm.find("WP001") != std::string::npos;
     })) << wpm;
+    // The form stands alone: the hot menu and its choices, right of it,
+    // are gone.
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
+    EXPECT_TRUE(steady_part_is(u, "nav_last_waypoint_edit", 280, 55, 450, 370));
+    // The keys are the form's: EXIT closes it and leaves no menu.
+    ASSERT_TRUE(press_for(u, "EXIT", "M_NAV", feed)) << u.log();
+    EXPECT_TRUE(eventually([&] { return u.dump("wpm").rfind("manager closed", 0) == 0; }))
+        << u.dump("wpm");
+    EXPECT_EQ(u.dump("menu").rfind("menu none", 0), 0u) << u.dump("menu");
 }
 
 // With "Screen Snapshot" on, MARK saves the screen on the card and marks a
