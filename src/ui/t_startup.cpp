@@ -492,6 +492,7 @@ void housekeeping() {
             if (s_s32TransducerConnectedTimer <= 0) {
                 U_VIEW_bUnRegisterLayer(TRANSDUCER_NOT_DETECTED_LAYER);
                 redraw();
+                log_me("startup: the transducer message is taken away");
             }
         }
     }

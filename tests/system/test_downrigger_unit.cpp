@@ -137,6 +137,10 @@ TEST(DownriggerUnit, ReprogrammedConfiguredFedAndProbed) {
                     "--dl-probe 123,1850,25,40,37");
     ASSERT_TRUE(bus.ready()) << bus.log();
     ASSERT_TRUE(u.started());
+    // The held pings leave the unit without a transducer: its message is up
+    // for the first seconds, over whatever the view shows.
+    ASSERT_TRUE(eventually([&] { return u.logged("the transducer message is taken away"); }))
+        << u.log();
     // The downrigger view, whose sonar picture holds still (the pings
     // held), behind the messages.
     ASSERT_TRUE(eventually([&] { return u.setting("SVDR") == "1"; }, 60000)) << u.log();
