@@ -826,16 +826,15 @@ DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType) {
     U_RESET_vReset(FALSE, FALSE);
 }
 
-void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text,
-                             std::source_location where) {
+void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text, const char* file,
+                             int line) {
     if (H_DATABASE_bUpdateEverythingU32(key, static_cast<U32>(mbox), P_NORMAL, D_MAILBOX, nullptr,
                                         DB_NO_TIMEOUT)) {
         char message[128];
         snprintf(message, sizeof message, "Somebody else registered the %s",
                  text ? text : "Task Mailbox");
-        const char* file = where.file_name();
         if (const char* slash = strrchr(file, '/')) file = slash + 1;
-        ERROR_error(file, where.line(), message);
+        ERROR_error(file, line, message);
         U_RESET_vReset(FALSE, FALSE);
     }
 }

@@ -12,8 +12,6 @@
 #include "core/datatypes.h"
 #include "core/message.h"
 
-#include <source_location>
-
 typedef union {
     U32 RawData;
     U32 u32Val;
@@ -203,8 +201,10 @@ DATA_FORMAT H_DATABASE_DataType(DATA_TYPE DataType);
 // Publishes a serving task's mailbox under its 'T' key; a refused claim is
 // fatal ("Somebody else registered the <text>"), reported from the caller's
 // file and line, the task's own.
+// (The builtins rather than std::source_location: the fuzzers' clang and
+// its standard library have no std::source_location.)
 void db_publish_task_mailbox(FOURCHARID key, MBOX mbox, const char* text,
-                             std::source_location where = std::source_location::current());
+                             const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // The mailbox under a 'T' key, or 0 when none is published.
 MBOX db_task_mailbox(FOURCHARID key);
 
