@@ -1,7 +1,7 @@
 // Datagrams of the data-item broadcasts: each goes through the item packet
-// check (korvid_ethernet_items) and, when it passes, into the NMEA 2000
-// source manager, the store and the GPS adaptor as the broadcast task hands
-// it over, without the task; then every catalogue item is read and
+// check (korvid_ethernet_items) and, when it passes, through the hand-over
+// the broadcast task calls into the NMEA 2000 source manager, the store and
+// the GPS adaptor, without the task; then every catalogue item is read and
 // converted and the loss check runs, as the views and the view task's tick
 // would. The input is a run of records: two bytes of length
 // (little-endian), that many bytes of datagram, and one byte that moves the
@@ -47,19 +47,18 @@ void drain(MBOX m) {
         H_MEMORY_vFree(h);
 }
 
-void hand_over(ETH_SINGLE_DATA_ITEM_PACKET& item) {
-    if (NMEA2kSource_bCheckNMEA2KGateway(item.dataId, item.value, item.sourceInfo)) return;
-    if (!n2k_value_taken(item.dataType, item.value)) return;
-    U32 index = 0xFFFFFFFF;
-    U8 instance = 0;
-    NMEA2kSource_bSaveSource(item.dataId, item.sourceInfo, &index, &instance);
-    NMEA2kSource_bUpdateData(index, instance, item.dataId, static_cast<DATA_TYPE>(item.dataType),
-                             item.value);
-    DB_DATA_TYPE raw{};
-    raw.u32Val = item.value;
-    U_NMEA_Adaptor_vDataAdapt(FALSE, item.dataId, 0, &raw, static_cast<DATA_TYPE>(item.dataType),
-                              item.sourceInfo);
-    NMEA2kSource_bDataRefresh(s_now);
+// The broadcast task chooses one of the GPS sources it hears; here the
+// first one heard in a run is chosen, so the items of every other source
+// pass the GPS adaptor by as they do in the unit.
+char s_chosenGps[N2K_SOURCE_TEXT];
+bool s_bGpsChosen = false;
+
+bool chosen_gps_item(U32 dataId, U32, const char* sourceInfo) {
+    if (!s_bGpsChosen && u32GetSourceType(dataId) == e_NMEA2kSourceGPS) {
+        std::memcpy(s_chosenGps, sourceInfo, sizeof s_chosenGps);
+        s_bGpsChosen = true;
+    }
+    return s_bGpsChosen && std::memcmp(s_chosenGps, sourceInfo, sizeof s_chosenGps) == 0;
 }
 
 void read_everything() {
@@ -84,13 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = (set_up(), true);
     (void)once;
     NMEA2kSource_bInit();
+    s_bGpsChosen = false;
     size_t at = 0;
     while (at + 2 <= size) {
         size_t len = data[at] | (static_cast<size_t>(data[at + 1]) << 8);
         at += 2;
         if (len > size - at) len = size - at;
         ETH_SINGLE_DATA_ITEM_PACKET item;
-        if (T_ETHBCAST_bCheckPacket(data + at, static_cast<U32>(len), &item)) hand_over(item);
+        if (T_ETHBCAST_bCheckPacket(data + at, static_cast<U32>(len), &item))
+            NMEA2kSource_bTakeNetworkItem(item.dataId, item.dataType, item.value, item.sourceInfo,
+                                          chosen_gps_item);
         at += len;
         if (at < size) s_now += 100u * data[at++];
         read_everything();

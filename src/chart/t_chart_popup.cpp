@@ -15,7 +15,7 @@ namespace {
 using namespace chart_pane;
 
 PaneMemory s_popup;
-constexpr QuickRules kPopupRules{TRUE, false, false};
+constexpr OwnFrameRules kPopupFrame{{TRUE, false, false}, TRUE, FCID("ICPM"), false};
 
 } // namespace
 
@@ -80,31 +80,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
         s_stateLeft.bInvalidateSavedBitmap = true;
     }
     settle_saved_state(pState, m, &nvi, true);
-    if (unchanged(pState)) {
-        show_saved(pBitmap, psWindowSpec, m, &nvi);
-    } else {
-        pState->bBitmapUpdateAvailable = false;
-        BOOLEAN overzoom = FALSE, covered = FALSE, complete = FALSE;
-        const BOOLEAN found =
-            T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom, &covered,
-                                        &complete, TRUE, FALSE, CHART_TYPE_MAIN);
-        const Picture picture = picture_case(pState, found, covered, complete);
-        if (picture == Picture::covering) {
-            show_covering(&nvi, pState, m, overzoom, w);
-        } else if (picture == Picture::partial) {
-            pState->eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
-            quick_picture(&nvi, pState, w, m, kPopupRules);
-        } else if (picture == Picture::nothing) {
-            fill_pane(pBitmap, w);
-            pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
-            quick_picture(&nvi, pState, w, m, kPopupRules);
-        } else {
-            show_saved_and_continue(pBitmap, psWindowSpec, &nvi, pState, m, kPopupRules);
-        }
-        H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN,
-                                        nullptr, DB_NO_TIMEOUT);
-        keep_frame(pBitmap, psWindowSpec, m, nvi);
-    }
+    own_frame_picture(pBitmap, psWindowSpec, &nvi, pState, m, kPopupFrame);
     T_CHART_vDrawUpperRightStrings(&pane, psWindowSpec, nvi.nWindowWidth,
                                    mapOffset ? &lang::Map_Offset_Active : nullptr, chart_notice(m),
                                    m.overzoom ? &lang::Overzoom : nullptr);

@@ -296,6 +296,46 @@ void keep_frame(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, Pane
     m.nvi.pBitmap = nullptr;
 }
 
+bool own_frame_picture(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                       NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m,
+                       const OwnFrameRules& rules) {
+    const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+    if (unchanged(pState)) {
+        show_saved(pBitmap, psWindowSpec, m, nvi);
+        return true;
+    }
+    pState->bBitmapUpdateAvailable = false;
+    BOOLEAN overzoom = FALSE, covered = FALSE, complete = FALSE;
+    const BOOLEAN found =
+        T_CHART_bRenderingAvailable(nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom, &covered,
+                                    &complete, rules.bChartWindow, FALSE, CHART_TYPE_MAIN);
+    const Picture picture = picture_case(pState, found, covered, complete);
+    if (picture == Picture::covering) {
+        show_covering(nvi, pState, m, overzoom, w);
+    } else if (picture == Picture::partial) {
+        pState->eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
+        if (rules.bLakeCard) {
+            continue_quick_picture(nvi, pState, m, rules.quick);
+            scale_bar(nvi, w, m);
+        } else {
+            quick_picture(nvi, pState, w, m, rules.quick);
+        }
+    } else if (picture == Picture::nothing) {
+        fill_pane(pBitmap, w);
+        pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
+        // A lake card draws nothing quick: its first frame is the
+        // background alone.
+        if (rules.bLakeCard) return false;
+        quick_picture(nvi, pState, w, m, rules.quick);
+    } else {
+        show_saved_and_continue(pBitmap, psWindowSpec, nvi, pState, m, rules.quick);
+    }
+    H_DATABASE_bUpdateEverythingS32(rules.scaleKey, nvi->nPixelsPerMMM, P_NORMAL, D_UNKNOWN,
+                                    nullptr, DB_NO_TIMEOUT);
+    keep_frame(pBitmap, psWindowSpec, m, *nvi);
+    return true;
+}
+
 const LANG_TEXT* chart_notice(const PaneMemory& m) {
     if (!s_bChartsAvailable) return &lang::Loading_Charts;
     return m.noChart ? &lang::No_Chart : nullptr;

@@ -88,6 +88,22 @@ void show_saved_and_continue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWin
 // The pane kept as the saved frame, with its record.
 void keep_frame(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, PaneMemory& m,
                 const NAV_VIEW_INFO& nvi);
+// How a pane drawn on a saved frame of its own (the waypoint manager's
+// chart window, the weather pane) makes its picture.
+struct OwnFrameRules {
+    QuickRules quick;
+    BOOLEAN bChartWindow; // the cache is asked for the chart window
+    FOURCHARID scaleKey;  // where the frame's scale is published
+    bool bLakeCard;       // a lake card is open: it draws no quick picture
+};
+// The picture of such a pane, once settle_saved_state has run: the saved
+// frame while nothing changed; else the cache's picture, covering or with a
+// quick picture for the rest, then the scale published and the frame kept.
+// FALSE when a lake card's first frame is the background alone and the pane
+// draws nothing more.
+bool own_frame_picture(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                       NAV_VIEW_INFO* nvi, CHART_BITMAP_STATE* pState, PaneMemory& m,
+                       const OwnFrameRules& rules);
 // The middle corner notice.
 const LANG_TEXT* chart_notice(const PaneMemory& m);
 // The nominal pixels per 2^20 map metres of a chart scale.

@@ -91,41 +91,10 @@ void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
     }
     settle_saved_state(pState, m, &nvi, false);
     const bool lakeCard = U_CHART_GENERIC_bIsChartCardOpen() != FALSE;
-    if (unchanged(pState)) {
-        show_saved(pBitmap, psWindowSpec, m, &nvi);
-    } else {
-        pState->bBitmapUpdateAvailable = false;
-        BOOLEAN overzoom = FALSE, covered = FALSE, complete = FALSE;
-        const BOOLEAN found =
-            T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &overzoom, &covered,
-                                        &complete, FALSE, FALSE, CHART_TYPE_MAIN);
-        const Picture picture = picture_case(pState, found, covered, complete);
-        if (picture == Picture::covering) {
-            show_covering(&nvi, pState, m, overzoom, w);
-        } else if (picture == Picture::partial) {
-            pState->eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
-            if (lakeCard) {
-                continue_quick_picture(&nvi, pState, m, kWeatherRules);
-                scale_bar(&nvi, w, m);
-            } else {
-                quick_picture(&nvi, pState, w, m, kWeatherRules);
-            }
-        } else if (picture == Picture::nothing) {
-            fill_pane(pBitmap, w);
-            pState->eSavedBitmapState = SBS_FAST_IN_PROGRESS;
-            // A lake card draws nothing quick: its first frame is the
-            // background alone.
-            if (lakeCard) return;
-            quick_picture(&nvi, pState, w, m, kWeatherRules);
-        } else {
-            show_saved_and_continue(pBitmap, psWindowSpec, &nvi, pState, m, kWeatherRules);
-        }
-        // Published on either side of a split view: the weather task places
-        // its picture by it.
-        H_DATABASE_bUpdateEverythingS32(FCID("IWPM"), nvi.nPixelsPerMMM, P_NORMAL, D_UNKNOWN,
-                                        nullptr, DB_NO_TIMEOUT);
-        keep_frame(pBitmap, psWindowSpec, m, nvi);
-    }
+    // Published on either side of a split view: the weather task places its
+    // picture by it.
+    const OwnFrameRules rules{kWeatherRules, FALSE, FCID("IWPM"), lakeCard};
+    if (!own_frame_picture(pBitmap, psWindowSpec, &nvi, pState, m, rules)) return;
     T_CHART_vDrawUpperRightStrings(
         &pane, psWindowSpec, nvi.nWindowWidth, mapOffset ? &lang::Map_Offset_Active : nullptr,
         chart_notice(m),

@@ -297,28 +297,21 @@ void gps_position_item(char* sourceInfo) {
     }
 }
 
+// The chosen GPS's items feed the GPS adaptor, and its position is kept for
+// the instruments' network position.
+bool chosen_gps_item(U32 dataId, U32 value, const char* sourceInfo) {
+    if (!is_chosen_gps(sourceInfo)) return false;
+    const F32 f = std::bit_cast<F32>(value);
+    std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
+    if (dataId == DI_POSITION_1) s_GpsPosition.lat = f;
+    if (dataId == DI_POSITION_2) s_GpsPosition.lon = f;
+    return true;
+}
+
 void process(ETH_SINGLE_DATA_ITEM_PACKET& item) {
-    if (NMEA2kSource_bCheckNMEA2KGateway(item.dataId, item.value, item.sourceInfo)) return;
-    // Dropped as it arrives: not even its source is recorded.
-    if (!n2k_value_taken(item.dataType, item.value)) return;
-    U32 index = 0xFFFFFFFF;
-    U8 instance = 0;
-    NMEA2kSource_bSaveSource(item.dataId, item.sourceInfo, &index, &instance);
-    NMEA2kSource_bUpdateData(index, instance, item.dataId, static_cast<DATA_TYPE>(item.dataType),
-                             item.value);
-    if (is_chosen_gps(item.sourceInfo)) {
-        const F32 f = std::bit_cast<F32>(item.value);
-        {
-            std::lock_guard<std::recursive_mutex> lock(s_gpsLock);
-            if (item.dataId == DI_POSITION_1) s_GpsPosition.lat = f;
-            if (item.dataId == DI_POSITION_2) s_GpsPosition.lon = f;
-        }
-        DB_DATA_TYPE raw = {};
-        raw.u32Val = item.value;
-        U_NMEA_Adaptor_vDataAdapt(FALSE, item.dataId, 0, &raw,
-                                  static_cast<DATA_TYPE>(item.dataType), item.sourceInfo);
-    }
-    NMEA2kSource_bDataRefresh(now_ms());
+    if (!NMEA2kSource_bTakeNetworkItem(item.dataId, item.dataType, item.value, item.sourceInfo,
+                                       chosen_gps_item))
+        return;
     if (item.dataId == DI_POSITION_1) gps_position_item(item.sourceInfo);
 }
 

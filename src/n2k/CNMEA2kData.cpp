@@ -36,9 +36,7 @@ bool is_fuel_rate(U32 item) {
 // the item's own.
 U32 unit_or_item(FOURCHARID key, CNMEA2kData* p, U32 item) {
     U32 u = 0;
-    BOOLEAN valid = FALSE;
-    if (H_DATABASE_bFetchU32(key, &u, &valid, nullptr)) return u;
-    return p->u32GetUnitType(item);
+    return db_read_stored_u32(key, &u) ? u : p->u32GetUnitType(item);
 }
 
 } // namespace

@@ -199,8 +199,8 @@ CView* view_of_readout(U32 n) {
 }
 
 BOOLEAN stored_boolean(FOURCHARID key, BOOLEAN fallback, bool create) {
-    BOOLEAN v = FALSE, valid = FALSE;
-    if (H_DATABASE_bFetchBoolean(key, &v, &valid, nullptr) && valid) return v;
+    BOOLEAN v = FALSE;
+    if (db_read_valid_bool(key, &v)) return v;
     if (create) H_DATABASE_bUpdateValueBoolean(key, fallback, P_NORMAL);
     return fallback;
 }

@@ -17,6 +17,7 @@
 #include "n2k/dataMgr.h"
 #include "n2k/datadict.h"
 #include "n2k/n2k_internal.h"
+#include "n2k/u_nmea_adaptor.h"
 #include "ui/t_alarm.h"
 
 #include <algorithm>
@@ -429,6 +430,25 @@ BOOLEAN NMEA2kSource_bUpdateData(U32 u32SourceIndex, U8 u8SelectedInstance, U32 
         if (!DataMgr_bSaveData(n2k_store_key(u32SourceIndex, dataId + n), dataType, &v)) ok = FALSE;
     }
     return ok;
+}
+
+BOOLEAN NMEA2kSource_bTakeNetworkItem(U32 dataId, U32 dataType, U32 u32Value, char* pSourceInfo,
+                                      N2kChosenGps chosenGps) {
+    if (NMEA2kSource_bCheckNMEA2KGateway(dataId, u32Value, pSourceInfo)) return FALSE;
+    // Dropped as it arrives: not even its source is recorded.
+    if (!n2k_value_taken(dataType, u32Value)) return FALSE;
+    U32 index = 0xFFFFFFFF;
+    U8 instance = 0;
+    NMEA2kSource_bSaveSource(dataId, pSourceInfo, &index, &instance);
+    NMEA2kSource_bUpdateData(index, instance, dataId, static_cast<DATA_TYPE>(dataType), u32Value);
+    if (chosenGps(dataId, u32Value, pSourceInfo)) {
+        DB_DATA_TYPE raw = {};
+        raw.u32Val = u32Value;
+        U_NMEA_Adaptor_vDataAdapt(FALSE, dataId, 0, &raw, static_cast<DATA_TYPE>(dataType),
+                                  pSourceInfo);
+    }
+    NMEA2kSource_bDataRefresh(n2k_now_ms());
+    return TRUE;
 }
 
 BOOLEAN NMEA2kSource_bDataRefresh(U32 u32tick) {

@@ -61,6 +61,18 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, 
 // a non-finite float is dropped. FALSE for no instance or a failed store.
 BOOLEAN NMEA2kSource_bUpdateData(U32 u32SourceIndex, U8 u8SelectedInstance, U32 dataId,
                                  DATA_TYPE dataType, U32 u32Value);
+// Asked of each item taken from the network once its source is listed
+// (listing a new GPS may change which one is chosen): TRUE when the source
+// is the chosen GPS, whose items go on to the GPS adaptor. The caller may
+// note the item there, as the broadcast task keeps the chosen GPS's
+// position.
+using N2kChosenGps = bool (*)(U32 dataId, U32 u32Value, const char* pSourceInfo);
+// One data item a network gateway broadcast, handed over: a gateway
+// heartbeat is recorded and a float that is not finite dropped; any other
+// item lists its source, is stored, goes to the GPS adaptor when chosenGps
+// says so, and marks the data as just heard. TRUE when the item was taken.
+BOOLEAN NMEA2kSource_bTakeNetworkItem(U32 dataId, U32 dataType, U32 u32Value, char* pSourceInfo,
+                                      N2kChosenGps chosenGps);
 // tick != 0: data has just been stored. 0: the once-a-second expiry of the
 // data and gateway flags (5 s).
 BOOLEAN NMEA2kSource_bDataRefresh(U32 u32tick);

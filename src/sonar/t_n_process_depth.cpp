@@ -41,12 +41,8 @@ U32 speed_of_sound() {
 
 // A depth item as the selection reads it: 0 when it cannot be read.
 F32 read_depth(FOURCHARID key, bool* usable) {
-    F32 v = 0.0f;
-    BOOLEAN valid = FALSE;
-    if (!H_DATABASE_bFetchFloat(key, &v, &valid, nullptr)) {
-        *usable = false;
-        return 0.0f;
-    }
+    bool valid = false;
+    const F32 v = db_stored_f32(key, 0.0f, &valid);
     *usable = valid && v > 0.0f;
     return v;
 }

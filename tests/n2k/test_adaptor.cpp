@@ -6,6 +6,7 @@
 #include "core/l_mbox.h"
 #include "core/lsvc.h"
 #include "n2k/n2k_internal.h"
+#include "n2k/nmea2ksource.h"
 #include "n2k/u_nmea_adaptor.h"
 #include "nmea/t_nmea.h"
 
@@ -115,6 +116,65 @@ TEST_F(AdaptorTest, ItemsBecomeSettingsMails) {
     // Not finite: nothing goes to the NMEA task.
     adapt(DI_POSITION_1, 0x7F800000u);
     EXPECT_TRUE(nmea_mails().empty());
+}
+
+namespace {
+
+// What the hand-over of a broadcast item asked of its caller: whether the
+// item's source is the chosen GPS, and whether that source was listed by then.
+struct Asked {
+    U32 item;
+    std::string source;
+    bool listed;
+};
+std::vector<Asked> s_asked;
+const char* const kChosen = "SIMUDATA\nKVD,GPS,Instance 0\n1001";
+
+bool chosen_gps(U32 dataId, U32, const char* source) {
+    const bool listed = NMEA2kSource_u32GetSourceCount(e_NMEA2kSourceGPS) > 0;
+    s_asked.push_back({dataId, source, listed});
+    return std::strcmp(source, kChosen) == 0;
+}
+
+} // namespace
+
+// A heartbeat and a value that is not a finite number stop at the door;
+// any other item is asked about once its source is listed, and only the
+// chosen GPS's items reach the NMEA task.
+TEST_F(AdaptorTest, TheHandOverFeedsTheAdaptorOnlyTheChosenGpsItems) {
+    const F32 lat = 26.5f;
+    U32 latRaw;
+    std::memcpy(&latRaw, &lat, sizeof latRaw);
+    struct Case {
+        const char* source;
+        U32 item, raw;
+        bool taken, mailed;
+    };
+    const Case cases[] = {
+        {kChosen, DI_POSITION_1, latRaw, true, true},
+        {"SIMUDATA\nKVD,GPS,Instance 1\n1002", DI_POSITION_1, latRaw, true, false},
+        {kChosen, DI_POSITION_1, 0x7FC00000u, false, false}, // NaN
+        {kChosen, DI_MAX, N2K_GATEWAY_HEARTBEAT, false, false},
+    };
+    for (const Case& c : cases) {
+        s_asked.clear();
+        Text t = text(c.source);
+        EXPECT_EQ(c.taken, NMEA2kSource_bTakeNetworkItem(c.item, D_FLOAT, c.raw, t.bytes,
+                                                         chosen_gps) != FALSE)
+            << c.source << " " << c.item;
+        ASSERT_EQ(c.taken ? 1u : 0u, s_asked.size());
+        if (c.taken) {
+            EXPECT_TRUE(s_asked[0].listed);
+            EXPECT_EQ(c.item, s_asked[0].item);
+        }
+        const auto m = nmea_mails();
+        ASSERT_EQ(c.mailed ? 1u : 0u, m.size()) << c.source;
+        if (c.mailed) {
+            EXPECT_EQ(FCID("ILTD"), m[0].fcid);
+        }
+    }
+    EXPECT_EQ(2u, NMEA2kSource_u32GetSourceCount(e_NMEA2kSourceGPS));
+    EXPECT_TRUE(NMEA2kSource_bIsSourceValid());
 }
 
 TEST_F(AdaptorTest, FixTypes) {
