@@ -860,6 +860,24 @@ void both_offered(Unit& a, Unit& b, const Gateway& gw) {
         << a.log() << b.log() << gw.log();
 }
 
+// Both units changed while apart from a link (A holds SYNA1 to SYNA5, B
+// SYNB1): once offered, each shows the sync menu with the keys.
+struct ChangedApart {
+    Unit a{seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
+                   "SYNA5,5000,1000"})};
+    Unit b{seeded({"SYNB1,1500,1500"})};
+    std::unique_ptr<Gateway> gw;
+
+    void offer(const std::string& link) {
+        ASSERT_TRUE(a.started()) << a.log();
+        ASSERT_TRUE(b.started()) << b.log();
+        gw = std::make_unique<Gateway>(a, b.path("/host/ttyS1"), link);
+        ASSERT_NO_FATAL_FAILURE(both_offered(a, b, *gw));
+        ASSERT_TRUE(layer_has_keys(a)) << a.log();
+        ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    }
+};
+
 // Changes made in A's waypoint manager reach B through the link, as gwsim
 // decodes them: a waypoint renamed, then deleted; a waypoint that B's saved
 // route uses, deleted on A, stays on B locked; a route of seven points
@@ -983,15 +1001,10 @@ TEST(UnitLinkUnits, ManagerChangesOnOneUnitReachTheOther) {
 // A's merge put on the link and closes the cycle.
 TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
-    Unit a(seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
-                   "SYNA5,5000,1000"}));
-    Unit b(seeded({"SYNB1,1500,1500"}));
-    ASSERT_TRUE(a.started()) << a.log();
-    ASSERT_TRUE(b.started()) << b.log();
-    Gateway gw(a, b.path("/host/ttyS1"), kLinkAtSeven);
-    ASSERT_NO_FATAL_FAILURE(both_offered(a, b, gw));
-    ASSERT_TRUE(layer_has_keys(a)) << a.log();
-    ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    ChangedApart t;
+    ASSERT_NO_FATAL_FAILURE(t.offer(kLinkAtSeven));
+    Unit &a = t.a, &b = t.b;
+    Gateway& gw = *t.gw;
     expect_screen(a, "unitlink_sync_menu");
 
     // B: "Keep Data on the Network", then "Yes".
@@ -1043,15 +1056,10 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
 // neither synchronisation fails.
 TEST(UnitLinkUnits, KeepTheNetworksDataWhileTheOtherMerges) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
-    Unit a(seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
-                   "SYNA5,5000,1000"}));
-    Unit b(seeded({"SYNB1,1500,1500"}));
-    ASSERT_TRUE(a.started()) << a.log();
-    ASSERT_TRUE(b.started()) << b.log();
-    Gateway gw(a, b.path("/host/ttyS1"), std::string(kLinkAtSeven) + " --hold-snapshot B");
-    ASSERT_NO_FATAL_FAILURE(both_offered(a, b, gw));
-    ASSERT_TRUE(layer_has_keys(a)) << a.log();
-    ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    ChangedApart t;
+    ASSERT_NO_FATAL_FAILURE(t.offer(std::string(kLinkAtSeven) + " --hold-snapshot B"));
+    Unit &a = t.a, &b = t.b;
+    Gateway& gw = *t.gw;
     // B up to the "Yes" of "Keep Data on the Network"; then both choose.
     std::vector<U16> px;
     ASSERT_NO_FATAL_FAILURE(screen_after(b, "DOWN DOWN RIGHT", px));
@@ -1073,6 +1081,59 @@ TEST(UnitLinkUnits, KeepTheNetworksDataWhileTheOtherMerges) {
                 << u->log();
         EXPECT_TRUE(eventually([&] { return u->setting("CNLC") == "1"; })) << u->log();
     }
+}
+
+// B's user is at "Keep Data on the Network"'s question when A merges: the
+// question stays, and A's request that B apply what the merge wrote waits,
+// as do A's single changes; B's "Yes" then takes the whole link, and its
+// results say what that did to B's store (A's five and the link's two
+// added, B's own removed).
+TEST(UnitLinkUnits, TheLinkedUnitsSynchronisationWaitsForThisUnitsChoice) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    ChangedApart t;
+    ASSERT_NO_FATAL_FAILURE(t.offer(kLinkAtSeven));
+    Unit &a = t.a, &b = t.b;
+    Gateway& gw = *t.gw;
+    const std::string asked = "confirm Overwrite data on this unit and put network data on it?\n";
+    b.keys("DOWN DOWN RIGHT");
+    ASSERT_TRUE(eventually([&] { return b.dump("peerweave").find(asked) != std::string::npos; }))
+        << b.dump("peerweave");
+
+    a.keys("RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 3 finished"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(eventually(
+        [&] {
+            return b.logged("PEERWEAVE: the linked unit's synchronisation waits") ||
+                   b.logged("PEERWEAVE: synchronisation 4 started");
+        },
+        kLinkMs))
+        << b.log() << gw.log();
+    EXPECT_EQ(b.dump("peerweave").find("view overwrite-unit\n"), 0u) << b.dump("peerweave");
+    EXPECT_NE(b.dump("peerweave").find(asked), std::string::npos) << b.dump("peerweave");
+    EXPECT_EQ(names(flash_waypoints(b)), std::vector<std::string>({"SYNB1"}));
+
+    b.keys("RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return b.logged("PEERWEAVE: synchronisation 2 finished"); }, kLinkMs))
+        << b.log() << gw.log();
+    const std::vector<std::string> all = {"LINK1", "LINK2", "SYNA1", "SYNA2",
+                                          "SYNA3", "SYNA4", "SYNA5"};
+    EXPECT_EQ(names(flash_waypoints(b)), all);
+    std::string shown;
+    EXPECT_TRUE(eventually([&] {
+        shown = b.dump("peerweave");
+        return shown.rfind("view results\n", 0) == 0;
+    })) << shown;
+    EXPECT_EQ(shown, "view results\n"
+                     "result    7 Waypoints added to Unit\n"
+                     "result    1 Waypoints removed from Unit\n"
+                     "result No Change in Peerweave Data\n")
+        << b.log() << gw.log();
+    EXPECT_FALSE(b.logged("PEERWEAVE: synchronisation 4 started")) << b.log();
+    for (Unit* u : {&a, &b})
+        EXPECT_TRUE(eventually([&] { return u->setting("CNLC") == "1"; })) << u->log();
 }
 
 // A unit meets a link at sequence 7 that holds LINK1 and LINK2: "Keep Data
