@@ -695,8 +695,9 @@ size_t lines_of(const std::string& listing, const std::string& start) {
 // added as shared (two waypoints and a route) goes to the link in one bulk
 // add, each record once, and reaches the other unit once; the card's locked
 // waypoint does not. The card's unit has the simulator's position, and with
-// it the Nav tab.
-void card_import_reaches_the_other_once(bool intoB) {
+// it the Nav tab. The question is asked in the open manager, or over the
+// chart with the manager closed.
+void card_import_reaches_the_other_once(bool intoB, bool managerOpen = true) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     const std::vector<std::string> simulator = {"KORVID_SIMULATOR=1"};
     Unit a(nullptr, intoB ? std::vector<std::string>{} : simulator),
@@ -712,9 +713,13 @@ void card_import_reaches_the_other_once(bool intoB) {
     Unit& other = intoB ? a : b;
     const std::string head = intoB ? "head B " : "head A ";
 
-    // The question shows in the open manager.
     Manager m(in);
-    ASSERT_TRUE(m.open("manager open browse options")) << in.log();
+    if (managerOpen) {
+        ASSERT_TRUE(m.open("manager open browse options")) << in.log();
+    } else {
+        ASSERT_TRUE(support::show_view(in, "28"));
+        ASSERT_TRUE(support::keys_free(in, "28")) << in.dump("keys");
+    }
     // The card (BUOY and SV001 shared, ICE locked, the route HOME RUN over
     // the first two), written apart and put in whole.
     const std::string cmd =
@@ -758,6 +763,23 @@ void card_import_reaches_the_other_once(bool intoB) {
         kLinkMs))
         << flash_waypoints(other) << flash_routes(other) << other.log();
     EXPECT_TRUE(line_of(flash_waypoints(other), "wp ICE ").empty()) << flash_waypoints(other);
+    // A mark made afterwards goes to the link after whatever the import left
+    // waiting to be sent: once it is there, nothing of the import is to come.
+    ASSERT_TRUE(eventually(
+        [&] {
+            // The bulk add's results, then the link's status, are closed.
+            if (in.dump("peerweave") == "view none\n") return true;
+            if (support::key_user(in, "EXIT") == "M_GATEWAY_NAV") in.keys("EXIT");
+            return false;
+        },
+        kLinkMs, 500))
+        << in.dump("peerweave");
+    if (managerOpen)
+        ASSERT_TRUE(support::press_shows(in, "wpm", "EXIT", "M_NAV", "manager closed"))
+            << in.dump("keys");
+    ASSERT_TRUE(mark(in, "Created")) << in.log();
+    ASSERT_TRUE(eventually([&] { return gw.count(head + "waypoint new \"") >= 3; }, kLinkMs))
+        << gw.log();
     EXPECT_EQ(gw.count(head + "waypoint new \"BUOY\""), 1u) << gw.log();
     EXPECT_EQ(gw.count(head + "waypoint new \"SV001\""), 1u) << gw.log();
     EXPECT_EQ(gw.count(head + "route new \"HOME RUN\""), 1u) << gw.log();
@@ -772,6 +794,11 @@ TEST(UnitLinkUnits, ACardImportSendsWhatItAddedToTheLink) {
 // The same with the card in the second unit.
 TEST(UnitLinkUnits, ACardImportOnTheSecondUnitReachesTheFirstOnce) {
     card_import_reaches_the_other_once(true);
+}
+
+// The same with the manager closed: the question comes over the chart.
+TEST(UnitLinkUnits, ACardImportOverTheChartReachesTheOtherOnce) {
+    card_import_reaches_the_other_once(true, false);
 }
 
 // Names of the waypoints a head wrote as new, in order.
