@@ -376,6 +376,13 @@ void common_tail(bool bWasActive, U16 p) {
         }
     } else {
         set_mode(QUILLON_MANUAL_MODE);
+        if (bWasActive) {
+            // The navigation has ended: the next one starts with no target,
+            // so its first leg runs from the boat, not from this one's last
+            // point.
+            set_point(&NavState::tLorpathTargetPt, POINT{0, 0});
+            set_point(&NavState::tLorpathCurrentPt, POINT{0, 0});
+        }
     }
     n.u16StatusParam = p;
 }

@@ -632,6 +632,11 @@ void insert_into_unit() {
         s_imp.nothing = false;
         note = text(lang::No_New_Nav_Data);
     } else {
+        // While this unit takes part, what the import adds reaches the link
+        // in the one bulk add below: the route saves that link an imported
+        // route's points would each send it again as well.
+        const bool bulk = T_GATEWAY_NAV_bIsParticipating() != FALSE;
+        if (bulk) U_PEERWEAVE_bEnableSingleSend(FALSE);
         NAV_GUARD();
         T_NAV_TWR_vTemporarilyDisableCLWCUpdate(TRUE);
         const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
@@ -641,6 +646,7 @@ void insert_into_unit() {
         else
             insert_flat(root);
         T_NAV_TWR_vTemporarilyDisableCLWCUpdate(FALSE);
+        if (bulk) U_PEERWEAVE_bEnableSingleSend(TRUE);
         s_imp.slot = 2;
         T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
         T_NAV_TWR_vStatisticWaypointStore(TRUE);

@@ -710,6 +710,14 @@ void handle_reply(MSG_SEND_2_ACCESSORY* m) {
 
 // Navigation-data attention: one record per word.
 void nd_attention(U16 word) {
+    // While the user chooses which data to keep, the linked unit's changes
+    // are left on the link: the choice takes, merges or replaces the link's
+    // data, and the results it shows say what it did to this unit's. The
+    // sync commands are served still.
+    if (gwn_choice_pending() && (word & kSingleChangeAttention)) {
+        gwn_defer_attention();
+        word &= static_cast<U16>(~kSingleChangeAttention);
+    }
     if (word == 0) return;
     // A change being received keeps the exchange: the gateway announces
     // the bits it did not serve again once that one's bit is cleared.
@@ -936,6 +944,7 @@ void T_GATEWAY_NAV_vMain(void) {
                                         DB_NO_TIMEOUT))
         fatal(__LINE__, "Somebody else registered the Gateway NavData Task Maibox");
     gwn_init();
+    gwn_view_add_dump();
     static constexpr SEMA kWait[] = {SEMA_MBOX_GATEWAY_NAV, SEMA_TIMER_GATEWAY_NAV, 0};
     for (;;) {
         const ERC s = L_SEMA_WaitMultiple(kWait);

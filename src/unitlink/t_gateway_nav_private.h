@@ -109,6 +109,14 @@ S16 gwn_free_routes(void);
 void gwn_restore_screenshot(void);
 void gwn_save_screenshot(void);
 bool gwn_sync_initiated_local(void);
+// The results shown began with a synchronisation this unit started.
+bool gwn_results_initiated_local(void);
+// The linked unit's single changes were left unread (a choice is open).
+void gwn_defer_attention(void);
+// The user is choosing which data to keep, or the choice waits for the
+// linked unit's synchronisation to end.
+bool gwn_choice_pending(void);
+constexpr U16 kSingleChangeAttention = 0x0001 | 0x0004 | 0x0100 | 0x0800;
 void gwn_set_sync_initiated_local(bool local);
 bool gwn_sync_running(void);
 bool gwn_sync_running_local(void);
@@ -139,6 +147,10 @@ void T_GATEWAY_NAV_vStartupSetupMenu(void);
 void T_GATEWAY_NAV_vSetupSyncMenu(bool bUnitChanged, bool bNetworkChanged);
 void gwn_set_view_state(GWNAVDATA_VIEW_STATE state);
 void gwn_view_reset(void);
+// The control FIFO's "peerweave" dump: what the unit-link layer shows.
+void gwn_view_add_dump(void);
 // The set-up or sync menu, or one of their confirmations, waits for the
 // user.
 bool gwn_choice_open(void);
+// The sync menu or one of its confirmations waits for the user.
+bool gwn_sync_choice_open(void);

@@ -289,7 +289,7 @@ void T_GATEWAY_NAV_vAddedRemovededMsg(BITMAP* pBitmap) {
     const PEERWEAVE_SYNC_RESULTS* r = gwn_sync_results();
     if (!pBitmap || !r) return;
     char lines[kGwnResultLines][kGwnResultLineLength];
-    const int n = gwn_result_lines(*r, gwn_sync_initiated_local(), lines);
+    const int n = gwn_result_lines(*r, gwn_results_initiated_local(), lines);
     const FONT_DEF* f = std_11x14_font_def_ptr;
     S32 w = 0;
     for (int i = 0; i < n; ++i)

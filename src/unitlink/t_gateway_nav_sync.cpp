@@ -52,6 +52,15 @@ HeldStart s_tHeldStart{};
 // once both have ended (s_bCatchUp marks that reading).
 bool s_bOverlapped = false;
 bool s_bCatchUp = false;
+// A synchronisation that follows the one whose results are still shown (the
+// linked unit's held request, the second reading of the link) adds to those
+// results: the box says what all of them did to this unit's data.
+bool s_bFollowOn = false;
+bool s_bResultsCarried = false;
+bool s_bResultsInitiatedLocal = false;
+// The linked unit's single changes were left unread while this unit's user
+// chose how the two sets meet; the synchronisation chosen supersedes them.
+bool s_bAttentionDeferred = false;
 U32 s_u32ScreenShotStatus = 0;
 int s_nSyncTicks = 0;
 S32 s_nStartPauseMs = 500;
@@ -88,6 +97,13 @@ void free_results() {
 
 void new_records() {
     free_sync_record();
+    s_bResultsCarried = s_bFollowOn && s_ptSyncResults;
+    s_bFollowOn = false;
+    if (s_bResultsCarried) {
+        s_ptPeerweaveSync =
+            static_cast<PEERWEAVE_SYNC_DATA*>(H_MEMORY_pvCalloc(1, sizeof(PEERWEAVE_SYNC_DATA)));
+        return;
+    }
     free_results();
     s_ptPeerweaveSync =
         static_cast<PEERWEAVE_SYNC_DATA*>(H_MEMORY_pvCalloc(1, sizeof(PEERWEAVE_SYNC_DATA)));
@@ -201,7 +217,8 @@ void T_GATEWAY_NAV_vSyncComplete(const U16* r) {
     gwn_handle_storage_status(r, !rec().bSyncFailed);
     if (s_ptSyncResults) {
         PEERWEAVE_SYNC_RESULTS& res = results();
-        if (s_bSyncInitiatedLocal) {
+        // A follow-on's tracking registers tell of the cycle before it.
+        if (s_bSyncInitiatedLocal && !s_bResultsCarried) {
             res.u16QWWayptAdds = r[58 - 48];
             res.u16QWRouteAdds = r[59 - 48];
             res.u16QWWayptDels = r[60 - 48];
@@ -231,6 +248,8 @@ void T_GATEWAY_NAV_vFinishSync() {
     s_bAbortLocalSync = false;
     s_bLocalSyncInProgress = false;
     s_bCatchUp = false;
+    // What the linked unit changed meanwhile is still announced by the link.
+    s_bAttentionDeferred = false;
     g_peerweave.localSync = false;
     post_local_sync_status(0);
     // A linked unit that still synchronises (both started at once) stays
@@ -267,8 +286,10 @@ void run_held_tracked_sync() {
         s_bTrackedSyncHeld = false;
         if (g_gwn.participating) {
             log_me("PEERWEAVE: the linked unit's held synchronisation starts");
+            s_bFollowOn = true;
             T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
             T_GATEWAY_NAV_vSendStartSync(FALSE, TRUE, GATEWAY_TRACKED_SYNC);
+            s_bFollowOn = false;
         }
     }
     gwn_sync_settle();
@@ -382,6 +403,14 @@ void T_GATEWAY_NAV_vSendStartSync(BOOLEAN bLocallyInitiated, BOOLEAN bFullPartic
         gwn_set_view_state(GWNAVDATA_SYNC_VIEW);
         return;
     }
+    if (choice && bFullParticipation) {
+        // The whole link is taken, merged or replaced: what the linked unit
+        // asked for and the single changes left unread meanwhile are in it.
+        if (s_bTrackedSyncHeld) log_me("PEERWEAVE: the linked unit's request is met by this one");
+        s_bTrackedSyncHeld = false;
+        if (s_bAttentionDeferred) gwn_clear_attention(kSingleChangeAttention);
+        s_bAttentionDeferred = false;
+    }
     s_bLocalSyncInProgress = true;
     g_peerweave.localSync = true;
     s_bAbortLocalSync = false;
@@ -393,6 +422,7 @@ void T_GATEWAY_NAV_vSendStartSync(BOOLEAN bLocallyInitiated, BOOLEAN bFullPartic
         }
         new_records();
     }
+    if (!s_bResultsCarried) s_bResultsInitiatedLocal = bLocallyInitiated != FALSE;
     rec().eSyncMode = eParticipationMode;
     rec().bFullDataSync = bFullParticipation;
     s_bSyncInitiatedLocal = bLocallyInitiated != FALSE;
@@ -584,8 +614,10 @@ void gwn_sync_settle(void) {
     if (!g_gwn.participating) return;
     log_me("PEERWEAVE: the link's data is taken again");
     s_bCatchUp = true;
+    s_bFollowOn = true;
     T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);
     T_GATEWAY_NAV_vSendStartSync(TRUE, FALSE, GATEWAY_RECEIVE);
+    s_bFollowOn = false;
 }
 
 void gwn_sync_reset(void) {
@@ -596,6 +628,7 @@ void gwn_sync_reset(void) {
     s_bNextSyncReady = s_bLocalSyncInProgress = s_bAbortLocalSync = false;
     s_tHeldStart = {};
     s_bOverlapped = s_bCatchUp = false;
+    s_bFollowOn = s_bResultsCarried = s_bResultsInitiatedLocal = s_bAttentionDeferred = false;
     s_bSyncInitiatedLocal = s_bScreenShotSaved = s_bTrackedSyncHeld = false;
     s_u32ScreenShotStatus = 0;
     s_nSyncTicks = 0;
@@ -617,6 +650,22 @@ bool gwn_sync_initiated_local(void) {
     return s_bSyncInitiatedLocal;
 }
 
+bool gwn_results_initiated_local(void) {
+    return s_bResultsInitiatedLocal;
+}
+
+void gwn_defer_attention(void) {
+    s_bAttentionDeferred = true;
+}
+
+bool gwn_choice_pending(void) {
+    if (gwn_sync_choice_open() || (s_tHeldStart.held && s_tHeldStart.full)) return true;
+    // The chosen synchronisation reads the whole link itself.
+    if (!s_bLocalSyncInProgress || !s_ptPeerweaveSync || !s_bSyncInitiatedLocal) return false;
+    const PEERWEAVE_SYNC_DATA& d = rec();
+    return d.bFullDataSync && (d.eSyncMode == GATEWAY_RECEIVE || d.eSyncMode == GATEWAY_BOTH);
+}
+
 void gwn_set_sync_initiated_local(bool local) {
     s_bSyncInitiatedLocal = local;
 }
@@ -633,6 +682,12 @@ void T_GATEWAY_NAV_vProcessNavDataSyncCmd(U16 value) {
                             s_ptPeerweaveSync->eSyncMode != GATEWAY_HASH_COMPARE;
     if (value == NDC_START_REMOTE_TRACKED_SYNC && g_gwn.participating && ownRunning) {
         log_me("PEERWEAVE: the linked unit's synchronisation waits for this unit's own");
+        s_bTrackedSyncHeld = true;
+    } else if (value == NDC_START_REMOTE_TRACKED_SYNC && g_gwn.participating &&
+               gwn_sync_choice_open()) {
+        // The user is choosing which data to keep: the question stays, and
+        // the choice decides.
+        log_me("PEERWEAVE: the linked unit's synchronisation waits for this unit's choice");
         s_bTrackedSyncHeld = true;
     } else if (value == NDC_START_REMOTE_TRACKED_SYNC && g_gwn.participating) {
         T_GATEWAY_NAV_vStartSyncView(TRUE, GWNAVDATA_SYNC_VIEW);

@@ -12,7 +12,9 @@
 #include "core/model_features.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "graphics/g_charset.h"
 #include "graphics/icons.h"
+#include "host/host_dev.h"
 #include "lang/menus.h"
 #include "lang/nav.h"
 #include "lang/system.h"
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -558,6 +561,37 @@ bool handle_key(U32 key, CURSOR_POSITION cursor) {
     }
 }
 
+// What the layer shows, as text, for the control FIFO's "peerweave PATH":
+// the view state, the rows of a menu ("> " before the highlighted one), a
+// confirmation's question and the lines of the results.
+std::string view_text() {
+    static constexpr const char* kNames[] = {
+        "?",         "none",   "status",  "overwrite-network", "overwrite-unit", "erase",
+        "erase-all", "cancel", "results", "setup-menu",        "sync-menu",      "sync-view"};
+    MutexHold hold(RES_PEERWEAVE);
+    const GWNAVDATA_VIEW_STATE state = s_eNavDataViewState;
+    auto utf8 = [](const char* s) { return g_language_utf8(nCurrentLanguage, s); };
+    const int i = static_cast<int>(state);
+    std::string out = std::string("view ") +
+                      (i > 0 && i <= static_cast<int>(GWNAVDATA_SYNC_VIEW) ? kNames[i] : "?");
+    out += "\n";
+    if (state == GWNAVDATA_SETUP_MENU || state == GWNAVDATA_SYNC_MENU ||
+        state == GWNAVDATA_OVERWRITE_NETWORK || state == GWNAVDATA_OVERWRITE_UNIT)
+        for (int r = 0; r < s_CurMenuCtrl.numItems && r < 4 && s_CurMenuCtrl.pMenuItem[r]; ++r)
+            out += std::string("row ") + (r == s_CurMenuCtrl.nCurPos ? "> " : "") +
+                   utf8(text(s_CurMenuCtrl.pMenuItem[r]->pString)) + "\n";
+    if (state >= GWNAVDATA_OVERWRITE_NETWORK && state <= GWNAVDATA_CONFIRM_3)
+        out += "confirm " + utf8(confirm_text(state)) + "\n";
+    if (state == GWNAVDATA_SYNC_COMPLETE)
+        if (const PEERWEAVE_SYNC_RESULTS* r = gwn_sync_results()) {
+            char lines[kGwnResultLines][kGwnResultLineLength];
+            const int n = gwn_result_lines(*r, gwn_results_initiated_local(), lines);
+            for (int l = 0; l < n; ++l)
+                out += "result " + utf8(lines[l]) + "\n";
+        }
+    return out;
+}
+
 } // namespace
 
 // --- Pure rules -----------------------------------------------------------------------
@@ -633,6 +667,12 @@ bool gwn_choice_open(void) {
            s == GWNAVDATA_OVERWRITE_NETWORK || s == GWNAVDATA_OVERWRITE_UNIT;
 }
 
+bool gwn_sync_choice_open(void) {
+    const GWNAVDATA_VIEW_STATE s = s_eNavDataViewState;
+    return s == GWNAVDATA_SYNC_MENU || s == GWNAVDATA_OVERWRITE_NETWORK ||
+           s == GWNAVDATA_OVERWRITE_UNIT;
+}
+
 GWNAVDATA_VIEW_STATE gwn_view_state(void) {
     return s_eNavDataViewState;
 }
@@ -643,6 +683,10 @@ void gwn_set_view_state(GWNAVDATA_VIEW_STATE state) {
     MutexHold hold(RES_PEERWEAVE);
     s_eNavDataViewState = state;
     redraw();
+}
+
+void gwn_view_add_dump(void) {
+    host_control_add_dump("peerweave", view_text);
 }
 
 void gwn_view_reset(void) {

@@ -106,7 +106,12 @@ std::string field_value(const EDIT_FIELD& f) {
 
 std::string wpm_text() {
     MutexHold lock(RES_NAV_DATA);
-    if (g_wpm.input == STATE_SLEEP) return "manager closed\n";
+    // The navigation's confirmation box stands over any view, the manager
+    // open or not.
+    std::string confirm;
+    if (LANG_TEXT* c = T_NAV_CONF_pFirstStatement())
+        confirm = "confirm " + utf8(wpm::text(c)) + "\n";
+    if (g_wpm.input == STATE_SLEEP) return "manager closed\n" + confirm;
     std::string out =
         std::string("manager open ") + mode_name(g_wpm.mode) + " " + focus_name(g_wpm.input) + "\n";
     out += "path ";
@@ -149,8 +154,7 @@ std::string wpm_text() {
     }
     if (g_wpm.note && g_wpm.note->parent.bActive)
         out += "note " + utf8(g_wpm.note->pStrMessage) + "\n";
-    if (LANG_TEXT* c = T_NAV_CONF_pFirstStatement()) out += "confirm " + utf8(wpm::text(c)) + "\n";
-    return out;
+    return out + confirm;
 }
 
 } // namespace

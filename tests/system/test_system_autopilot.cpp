@@ -1364,28 +1364,32 @@ TEST_F(Autopilot, AStoredPathFollowedFromTheUnitStartsAtTheBoat) {
     ASSERT_TRUE(unit().control("setting CVEW 28"));
     ASSERT_TRUE(support::view_settled(unit(), "28"));
 
-    // The cursor a little west of the path's start; RIGHT takes it there.
-    ASSERT_TRUE(cursor_active()) << unit().log();
-    const double start_east = 0.003 * M_PI / 180.0 * 6378388.0;
-    cursor_at_bearing(unit(), 90.0, start_east - 30);
-    ASSERT_TRUE(eventually([&] {
-        const std::string id = unit().setting("ICIT");
-        if (!id.empty() && id != "invalid" && id != "65535") return true;
-        support::press_when_taken(unit(), "RIGHT", "M_NAV");
-        return false;
-    })) << unit().setting("ICIT");
-
-    from = ql_size();
-    ASSERT_TRUE(support::press_when_taken(unit(), "GOTO", "M_NAV"));
-    std::string shown;
-    ASSERT_TRUE(eventually([&] {
-        shown = unit().dump("menu");
-        return shown.find("Navigate to End") != std::string::npos;
-    })) << shown;
-    ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Navigate to End")) << unit().dump("menu");
-    ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
-    ASSERT_TRUE(ql_waits({"recv FOLLOW_LORPATH", "name='EASTWARD'"}, from))
-        << ql_log() << unit().log();
+    // The cursor a little west of the path's start (RIGHT takes it there),
+    // GOTO, "Navigate to End": the autopilot is asked to follow the path.
+    auto follow_to_end = [&] {
+        ASSERT_TRUE(cursor_active()) << unit().log();
+        const double start_east = 0.003 * M_PI / 180.0 * 6378388.0;
+        cursor_at_bearing(unit(), 90.0, start_east - 30);
+        ASSERT_TRUE(eventually([&] {
+            const std::string id = unit().setting("ICIT");
+            if (!id.empty() && id != "invalid" && id != "65535") return true;
+            support::press_when_taken(unit(), "RIGHT", "M_NAV");
+            return false;
+        })) << unit().setting("ICIT");
+        const size_t asked = ql_size();
+        ASSERT_TRUE(support::press_when_taken(unit(), "GOTO", "M_NAV"));
+        std::string shown;
+        ASSERT_TRUE(eventually([&] {
+            shown = unit().dump("menu");
+            return shown.find("Navigate to End") != std::string::npos;
+        })) << shown;
+        ASSERT_TRUE(support::menu_step_to(unit(), "DOWN", "Navigate to End"))
+            << unit().dump("menu");
+        ASSERT_TRUE(support::menu_keys(unit(), "RIGHT"));
+        ASSERT_TRUE(ql_waits({"recv FOLLOW_LORPATH", "name='EASTWARD'"}, asked))
+            << ql_log() << unit().log();
+    };
+    ASSERT_NO_FATAL_FAILURE(follow_to_end());
 
     // The autopilot follows it to its end and reports where it is: at the
     // boat, 300 ft to go, bearing east.
@@ -1411,6 +1415,22 @@ TEST_F(Autopilot, AStoredPathFollowedFromTheUnitStartsAtTheBoat) {
         const double xte = setting_number(unit(), "IXTE");
         return !std::isnan(xte) && std::fabs(xte) < 100;
     })) << setting_number(unit(), "IXTE");
+    EXPECT_FALSE(unit().logged("Quillon Off Course Alarm")) << unit().log();
+
+    // The navigation cancelled, the path followed again: the autopilot,
+    // east of the path's start, reports it as its first target, and the
+    // leg runs west from where it is, not from the last run's target.
+    ql("status-change 9 0");
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPNO") == "0"; })) << unit().log();
+    ASSERT_NO_FATAL_FAILURE(follow_to_end());
+    ql("status-change 8 0");
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPNO") == "1"; })) << unit().log();
+    ql("opstatus 3 45.5 8.256 0 0 3000 2700");
+    ql("opstatus 3 45.5 8.253 1 0 3000 2700");
+    EXPECT_TRUE(eventually([&] {
+        const double trk = setting_number(unit(), "ITRK");
+        return std::fabs(trk - 270.0) < 1.0;
+    })) << setting_number(unit(), "ITRK");
     EXPECT_FALSE(unit().logged("Quillon Off Course Alarm")) << unit().log();
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }

@@ -730,8 +730,9 @@ size_t lines_of(const std::string& listing, const std::string& start) {
 // added as shared (two waypoints and a route) goes to the link in one bulk
 // add, each record once, and reaches the other unit once; the card's locked
 // waypoint does not. The card's unit has the simulator's position, and with
-// it the Nav tab.
-void card_import_reaches_the_other_once(bool intoB) {
+// it the Nav tab. The question is asked in the open manager, or over the
+// chart with the manager closed.
+void card_import_reaches_the_other_once(bool intoB, bool managerOpen = true) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
     const std::vector<std::string> simulator = {"KORVID_SIMULATOR=1"};
     Unit a(nullptr, intoB ? std::vector<std::string>{} : simulator),
@@ -747,9 +748,13 @@ void card_import_reaches_the_other_once(bool intoB) {
     Unit& other = intoB ? a : b;
     const std::string head = intoB ? "head B " : "head A ";
 
-    // The question shows in the open manager.
     Manager m(in);
-    ASSERT_TRUE(m.open("manager open browse options")) << in.log();
+    if (managerOpen) {
+        ASSERT_TRUE(m.open("manager open browse options")) << in.log();
+    } else {
+        ASSERT_TRUE(support::show_view(in, "28"));
+        ASSERT_TRUE(support::keys_free(in, "28")) << in.dump("keys");
+    }
     // The card (BUOY and SV001 shared, ICE locked, the route HOME RUN over
     // the first two), written apart and put in whole.
     const std::string cmd =
@@ -793,6 +798,23 @@ void card_import_reaches_the_other_once(bool intoB) {
         kLinkMs))
         << flash_waypoints(other) << flash_routes(other) << other.log();
     EXPECT_TRUE(line_of(flash_waypoints(other), "wp ICE ").empty()) << flash_waypoints(other);
+    // A mark made afterwards goes to the link after whatever the import left
+    // waiting to be sent: once it is there, nothing of the import is to come.
+    ASSERT_TRUE(eventually(
+        [&] {
+            // The bulk add's results, then the link's status, are closed.
+            if (in.dump("peerweave") == "view none\n") return true;
+            if (support::key_user(in, "EXIT") == "M_GATEWAY_NAV") in.keys("EXIT");
+            return false;
+        },
+        kLinkMs, 500))
+        << in.dump("peerweave");
+    if (managerOpen)
+        ASSERT_TRUE(support::press_shows(in, "wpm", "EXIT", "M_NAV", "manager closed"))
+            << in.dump("keys");
+    ASSERT_TRUE(mark(in, "Created")) << in.log();
+    ASSERT_TRUE(eventually([&] { return gw.count(head + "waypoint new \"") >= 3; }, kLinkMs))
+        << gw.log();
     EXPECT_EQ(gw.count(head + "waypoint new \"BUOY\""), 1u) << gw.log();
     EXPECT_EQ(gw.count(head + "waypoint new \"SV001\""), 1u) << gw.log();
     EXPECT_EQ(gw.count(head + "route new \"HOME RUN\""), 1u) << gw.log();
@@ -807,6 +829,11 @@ TEST(UnitLinkUnits, ACardImportSendsWhatItAddedToTheLink) {
 // The same with the card in the second unit.
 TEST(UnitLinkUnits, ACardImportOnTheSecondUnitReachesTheFirstOnce) {
     card_import_reaches_the_other_once(true);
+}
+
+// The same with the manager closed: the question comes over the chart.
+TEST(UnitLinkUnits, ACardImportOverTheChartReachesTheOtherOnce) {
+    card_import_reaches_the_other_once(true, false);
 }
 
 // Names of the waypoints a head wrote as new, in order.
@@ -894,6 +921,24 @@ void both_offered(Unit& a, Unit& b, const Gateway& gw) {
     ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
         << a.log() << b.log() << gw.log();
 }
+
+// Both units changed while apart from a link (A holds SYNA1 to SYNA5, B
+// SYNB1): once offered, each shows the sync menu with the keys.
+struct ChangedApart {
+    Unit a{seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
+                   "SYNA5,5000,1000"})};
+    Unit b{seeded({"SYNB1,1500,1500"})};
+    std::unique_ptr<Gateway> gw;
+
+    void offer(const std::string& link) {
+        ASSERT_TRUE(a.started()) << a.log();
+        ASSERT_TRUE(b.started()) << b.log();
+        gw = std::make_unique<Gateway>(a, b.path("/host/ttyS1"), link);
+        ASSERT_NO_FATAL_FAILURE(both_offered(a, b, *gw));
+        ASSERT_TRUE(layer_has_keys(a)) << a.log();
+        ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    }
+};
 
 // Changes made in A's waypoint manager reach B through the link, as gwsim
 // decodes them: a waypoint renamed, then deleted; a waypoint that B's saved
@@ -1018,15 +1063,10 @@ TEST(UnitLinkUnits, ManagerChangesOnOneUnitReachTheOther) {
 // A's merge put on the link and closes the cycle.
 TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
-    Unit a(seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
-                   "SYNA5,5000,1000"}));
-    Unit b(seeded({"SYNB1,1500,1500"}));
-    ASSERT_TRUE(a.started()) << a.log();
-    ASSERT_TRUE(b.started()) << b.log();
-    Gateway gw(a, b.path("/host/ttyS1"), kLinkAtSeven);
-    ASSERT_NO_FATAL_FAILURE(both_offered(a, b, gw));
-    ASSERT_TRUE(layer_has_keys(a)) << a.log();
-    ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    ChangedApart t;
+    ASSERT_NO_FATAL_FAILURE(t.offer(kLinkAtSeven));
+    Unit &a = t.a, &b = t.b;
+    Gateway& gw = *t.gw;
     expect_screen(a, "unitlink_sync_menu");
 
     // B: "Keep Data on the Network", then "Yes".
@@ -1078,15 +1118,10 @@ TEST(UnitLinkUnits, KeepTheNetworksDataThenMerge) {
 // neither synchronisation fails.
 TEST(UnitLinkUnits, KeepTheNetworksDataWhileTheOtherMerges) {
     KORVID_NEED(have_pymodbus(), "python3-pymodbus");
-    Unit a(seeded({"SYNA1,1000,1000", "SYNA2,2000,1000", "SYNA3,3000,1000", "SYNA4,4000,1000",
-                   "SYNA5,5000,1000"}));
-    Unit b(seeded({"SYNB1,1500,1500"}));
-    ASSERT_TRUE(a.started()) << a.log();
-    ASSERT_TRUE(b.started()) << b.log();
-    Gateway gw(a, b.path("/host/ttyS1"), std::string(kLinkAtSeven) + " --hold-snapshot B");
-    ASSERT_NO_FATAL_FAILURE(both_offered(a, b, gw));
-    ASSERT_TRUE(layer_has_keys(a)) << a.log();
-    ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    ChangedApart t;
+    ASSERT_NO_FATAL_FAILURE(t.offer(std::string(kLinkAtSeven) + " --hold-snapshot B"));
+    Unit &a = t.a, &b = t.b;
+    Gateway& gw = *t.gw;
     // B up to the "Yes" of "Keep Data on the Network"; then both choose.
     std::vector<U16> px;
     ASSERT_NO_FATAL_FAILURE(screen_after(b, "DOWN DOWN RIGHT", px));
@@ -1108,6 +1143,59 @@ TEST(UnitLinkUnits, KeepTheNetworksDataWhileTheOtherMerges) {
                 << u->log();
         EXPECT_TRUE(eventually([&] { return u->setting("CNLC") == "1"; })) << u->log();
     }
+}
+
+// B's user is at "Keep Data on the Network"'s question when A merges: the
+// question stays, and A's request that B apply what the merge wrote waits,
+// as do A's single changes; B's "Yes" then takes the whole link, and its
+// results say what that did to B's store (A's five and the link's two
+// added, B's own removed).
+TEST(UnitLinkUnits, TheLinkedUnitsSynchronisationWaitsForThisUnitsChoice) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    ChangedApart t;
+    ASSERT_NO_FATAL_FAILURE(t.offer(kLinkAtSeven));
+    Unit &a = t.a, &b = t.b;
+    Gateway& gw = *t.gw;
+    const std::string asked = "confirm Overwrite data on this unit and put network data on it?\n";
+    b.keys("DOWN DOWN RIGHT");
+    ASSERT_TRUE(eventually([&] { return b.dump("peerweave").find(asked) != std::string::npos; }))
+        << b.dump("peerweave");
+
+    a.keys("RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return a.logged("PEERWEAVE: synchronisation 3 finished"); }, kLinkMs))
+        << a.log();
+    ASSERT_TRUE(eventually(
+        [&] {
+            return b.logged("PEERWEAVE: the linked unit's synchronisation waits") ||
+                   b.logged("PEERWEAVE: synchronisation 4 started");
+        },
+        kLinkMs))
+        << b.log() << gw.log();
+    EXPECT_EQ(b.dump("peerweave").find("view overwrite-unit\n"), 0u) << b.dump("peerweave");
+    EXPECT_NE(b.dump("peerweave").find(asked), std::string::npos) << b.dump("peerweave");
+    EXPECT_EQ(names(flash_waypoints(b)), std::vector<std::string>({"SYNB1"}));
+
+    b.keys("RIGHT");
+    ASSERT_TRUE(
+        eventually([&] { return b.logged("PEERWEAVE: synchronisation 2 finished"); }, kLinkMs))
+        << b.log() << gw.log();
+    const std::vector<std::string> all = {"LINK1", "LINK2", "SYNA1", "SYNA2",
+                                          "SYNA3", "SYNA4", "SYNA5"};
+    EXPECT_EQ(names(flash_waypoints(b)), all);
+    std::string shown;
+    EXPECT_TRUE(eventually([&] {
+        shown = b.dump("peerweave");
+        return shown.rfind("view results\n", 0) == 0;
+    })) << shown;
+    EXPECT_EQ(shown, "view results\n"
+                     "result    7 Waypoints added to Unit\n"
+                     "result    1 Waypoints removed from Unit\n"
+                     "result No Change in Peerweave Data\n")
+        << b.log() << gw.log();
+    EXPECT_FALSE(b.logged("PEERWEAVE: synchronisation 4 started")) << b.log();
+    for (Unit* u : {&a, &b})
+        EXPECT_TRUE(eventually([&] { return u->setting("CNLC") == "1"; })) << u->log();
 }
 
 // A unit meets a link at sequence 7 that holds LINK1 and LINK2: "Keep Data

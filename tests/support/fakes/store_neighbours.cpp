@@ -107,6 +107,13 @@ void U_PEERWEAVE_vDecOfflineOperation(void) {
 BOOLEAN T_GATEWAY_NAV_bGatewayFound(void) {
     return FALSE;
 }
+BOOLEAN T_GATEWAY_NAV_bIsParticipating(void) {
+    return FALSE;
+}
+BOOLEAN U_PEERWEAVE_bEnableSingleSend(BOOLEAN bEnable) {
+    log("EnableSingleSend " + num(bEnable));
+    return TRUE;
+}
 void T_GATEWAY_NAV_vStartBulkDeleteAll(void) {
     log("StartBulkDeleteAll");
 }
