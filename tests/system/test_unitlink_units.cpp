@@ -809,9 +809,10 @@ void card_import_reaches_the_other_once(bool intoB, bool managerOpen = true) {
         },
         kLinkMs, 500))
         << in.dump("peerweave");
-    if (managerOpen)
+    if (managerOpen) {
         ASSERT_TRUE(support::press_shows(in, "wpm", "EXIT", "M_NAV", "manager closed"))
             << in.dump("keys");
+    }
     ASSERT_TRUE(mark(in, "Created")) << in.log();
     ASSERT_TRUE(eventually([&] { return gw.count(head + "waypoint new \"") >= 3; }, kLinkMs))
         << gw.log();
