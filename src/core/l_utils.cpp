@@ -255,14 +255,23 @@ LOG_LIMIT* s_limit_pending[64];
 size_t s_limit_pending_count = 0;
 std::once_flag s_limit_thread_once;
 
-S64 limit_period_ms(const LOG_LIMIT* src) {
-    return LOG_LIMIT_PERIOD_MS << src->u32Backoff;
+// No line held back for a first period's length: the flood is over.
+bool limit_quiet(const LOG_LIMIT* src, S64 now) {
+    return now - src->s64LastHeldMs >= LOG_LIMIT_PERIOD_MS;
 }
 
-// A period ends: one that held lines back means the flood goes on, so the
-// next period is longer; a quiet one brings the source back to the first.
+// The period is over: its full length has passed, or a longer one's flood
+// has stopped.
+bool limit_period_over(const LOG_LIMIT* src, S64 now) {
+    return now - src->s64PeriodStartMs >= (LOG_LIMIT_PERIOD_MS << src->u32Backoff) ||
+           (src->u32Backoff > 0 && limit_quiet(src, now));
+}
+
+// A period ends: one whose flood goes on makes the next one longer; one
+// that held nothing back, or whose flood stopped, brings the source back to
+// the first.
 void limit_next_period(LOG_LIMIT* src, S64 now) {
-    if (src->u32Dropped == 0)
+    if (src->u32Dropped == 0 || limit_quiet(src, now))
         src->u32Backoff = 0;
     else if (src->u32Backoff < LOG_LIMIT_MAX_BACKOFF)
         ++src->u32Backoff;
@@ -293,7 +302,7 @@ void log_limited(LOG_LIMIT* src, const char* format, ...) {
     {
         std::lock_guard<std::mutex> guard(s_limit_lock);
         const S64 now = monotonic_ms();
-        if (now - src->s64PeriodStartMs >= limit_period_ms(src)) {
+        if (limit_period_over(src, now)) {
             dropped = src->u32Dropped;
             limit_next_period(src, now);
         }
@@ -302,6 +311,7 @@ void log_limited(LOG_LIMIT* src, const char* format, ...) {
             ++src->u32Lines;
         } else {
             ++src->u32Dropped;
+            src->s64LastHeldMs = now;
             limit_remember(src);
         }
     }
@@ -332,7 +342,7 @@ void log_limited_flush(void) {
         for (size_t i = 0; i < s_limit_pending_count; ++i) {
             LOG_LIMIT* src = s_limit_pending[i];
             if (src->u32Dropped == 0) continue;
-            if (now - src->s64PeriodStartMs < limit_period_ms(src)) {
+            if (!limit_period_over(src, now)) {
                 s_limit_pending[kept++] = src;
                 continue;
             }

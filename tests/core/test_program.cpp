@@ -211,38 +211,47 @@ TEST(Program, TheCountOfAFloodThatStopsIsSaid) {
 }
 
 // A flood that goes on for hours: each period it fills doubles the next, so
-// the source adds a few dozen lines, not two every period; once it has been
-// quiet for a period, its next line starts from the first period again.
-TEST(Program, AFloodThatLastsHoursAddsAFewDozenLines) {
+// the source adds two lines each time the flood has lasted twice as long,
+// not two every period; once it has been quiet for a first period, the
+// count is said and the next line is written at once.
+TEST(Program, AFloodThatLastsHoursAddsAFewLines) {
     static LOG_LIMIT endless = {"endless", 0, 0, 0};
+    // The clock moved by hand: every time the source keeps goes back.
+    const auto pass = [](S64 ms) {
+        endless.s64PeriodStartMs -= ms;
+        endless.s64LastHeldMs -= ms;
+    };
     testing::internal::CaptureStdout();
-    // Three hours in steps of one second (the clock moved by hand), ten
-    // lines a step, the flushing thread's call made as it makes it.
+    // Three hours in steps of one second, ten lines a step, the flushing
+    // thread's call made as it makes it.
     for (int second = 0; second < 3 * 3600; ++second) {
         for (int i = 0; i < 10; ++i)
             log_limited(&endless, "endless frame %d", second);
-        endless.s64PeriodStartMs -= 1000;
+        pass(1000);
         log_limited_flush();
     }
     const std::string out = testing::internal::GetCapturedStdout();
     size_t lines = 0;
     for (size_t at = out.find("endless"); at != std::string::npos; at = out.find("endless", at + 1))
         ++lines;
-    // Periods of 5, 10 ... 320 s: about 40 periods in three hours, a line
-    // and a count each. Without the doubling it was 4,320.
-    EXPECT_GE(lines, 20u) << out;
-    EXPECT_LE(lines, 100u) << out;
-    // Quiet for the longest period: the next line is written at once, and
-    // the one after it waits for the first, short period only.
-    endless.s64PeriodStartMs -= LOG_LIMIT_PERIOD_MS << LOG_LIMIT_MAX_BACKOFF;
-    log_limited_flush();
-    endless.s64PeriodStartMs -= LOG_LIMIT_PERIOD_MS << LOG_LIMIT_MAX_BACKOFF;
+    // Periods of 5, 10, 20 ... s: eleven in three hours, a line and a count
+    // each. Without the doubling it was 4,320.
+    EXPECT_GE(lines, 10u) << out;
+    EXPECT_LE(lines, 30u) << out;
+    // Quiet for a first period: the count is said though the long period
+    // runs on, and the next line is written at once; the one after it waits
+    // for a first period only.
     testing::internal::CaptureStdout();
+    pass(LOG_LIMIT_PERIOD_MS);
+    log_limited_flush();
     log_limited(&endless, "endless again");
-    endless.s64PeriodStartMs -= LOG_LIMIT_PERIOD_MS;
+    log_limited(&endless, "endless held");
+    pass(LOG_LIMIT_PERIOD_MS);
     log_limited(&endless, "endless once more");
     const std::string later = testing::internal::GetCapturedStdout();
+    EXPECT_NE(later.find("endless: "), std::string::npos) << later;
     EXPECT_NE(later.find("endless again"), std::string::npos) << later;
+    EXPECT_EQ(later.find("endless held"), std::string::npos) << later;
     EXPECT_NE(later.find("endless once more"), std::string::npos) << later;
 }
 
