@@ -15,6 +15,8 @@
 
 #include "core/byte_cursor.h"
 
+#include "../support/record_input.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,20 +33,13 @@ constexpr size_t kMostEntries = 64;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < kHead + 2) return 0;
-    const uint8_t* modes = data;
-    const uint8_t* rest = data + kHead;
-    size_t left = size - kHead;
-    size_t idxLen = static_cast<size_t>(rest[0] << 8 | rest[1]);
-    rest += 2;
-    left -= 2;
-    if (idxLen > left) idxLen = left;
-    const uint8_t* index = rest;
-    const size_t sonSize = left - idxLen;
-    // An exact copy of the record file, so that reading past it is caught.
-    U8* son = static_cast<U8*>(malloc(sonSize ? sonSize : 1));
-    if (sonSize) memcpy(son, rest + idxLen, sonSize);
-    FILE* f = sonSize ? fmemopen(son, sonSize, "rb") : nullptr;
+    RecordInput in;
+    if (!in.split(data, size, kHead)) return 0;
+    const uint8_t* modes = in.modes;
+    const uint8_t* index = in.index;
+    const size_t idxLen = in.idxLen;
+    const size_t sonSize = in.sonSize;
+    FILE* f = in.f;
     U8* samples = static_cast<U8*>(malloc(RECORD_MAX_SAMPLES));
 
     for (size_t e = 0; f && e < idxLen / kIndexEntry && e < kMostEntries; ++e) {
@@ -70,8 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         (void)ping_refusal(&p, false);
     }
-    if (f) fclose(f);
     free(samples);
-    free(son);
     return 0;
 }

@@ -20,6 +20,8 @@
 #include "sonar/s_tvg.h"
 
 #include "core/byte_cursor.h"
+
+#include "../support/record_input.h"
 #include "core/h_database.h"
 
 #include <cstddef>
@@ -68,20 +70,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < kHead + 2) return 0;
-    const uint8_t* modes = data;
-    const uint8_t* rest = data + kHead;
-    size_t left = size - kHead;
-    size_t idxLen = static_cast<size_t>(rest[0] << 8 | rest[1]);
-    rest += 2;
-    left -= 2;
-    if (idxLen > left) idxLen = left;
-    const uint8_t* index = rest;
-    const size_t sonSize = left - idxLen;
-    // An exact copy of the record file, so that reading past it is caught.
-    U8* son = static_cast<U8*>(malloc(sonSize ? sonSize : 1));
-    if (sonSize) memcpy(son, rest + idxLen, sonSize);
-    FILE* f = sonSize ? fmemopen(son, sonSize, "rb") : nullptr;
+    RecordInput in;
+    if (!in.split(data, size, kHead)) return 0;
+    const uint8_t* modes = in.modes;
+    const uint8_t* index = in.index;
+    const size_t idxLen = in.idxLen;
+    const size_t sonSize = in.sonSize;
+    FILE* f = in.f;
 
     size_t played = 0;
     for (size_t e = 0; f && e < idxLen / kIndexEntry && played < kMostPings; ++e) {
@@ -102,7 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++played;
         process(&p, modes[e % 8]);
     }
-    if (f) fclose(f);
-    free(son);
     return 0;
 }
