@@ -102,6 +102,24 @@ class Chart3D : public ::testing::Test {
         ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200))
             << "IBP3 " << u().setting("IBP3") << " CVEW " << u().setting("CVEW");
     }
+    // The same as a person gets there: VIEW steps the views to the bird's-eye
+    // view, and ZOOM IN or ZOOM OUT steps its scale to 16, one press at a time,
+    // each seen to change the scale.
+    void show_3d_by_keys() {
+        ASSERT_TRUE(eventually([&] { return u().logged("3D chart: 1 datasets"); })) << u().log();
+        ASSERT_TRUE(eventually([&] { return !u().setting("ILAT").empty(); })) << u().log();
+        ASSERT_TRUE(to_view(u(), "23"));
+        for (int press = 0; press < 12; ++press) {
+            const std::string was = u().setting("SNBS");
+            if (was == "16") break;
+            ASSERT_TRUE(press_when_taken(u(), std::stoi(was) > 16 ? "ZOOM_IN" : "ZOOM_OUT", "M_NAV"));
+            ASSERT_TRUE(eventually([&] { return u().setting("SNBS") != was; }))
+                << was << " CVEW " << u().setting("CVEW") << "\n" << u().log();
+        }
+        ASSERT_EQ(u().setting("SNBS"), "16");
+        ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200))
+            << "IBP3 " << u().setting("IBP3") << " CVEW " << u().setting("CVEW");
+    }
     // One of the 3D chart's counters ("frames", "overlays"); -1 without it.
     long counter(const std::string& name) {
         std::istringstream in(u().dump("chart3d"));
@@ -492,7 +510,7 @@ class Chart3DHills : public Chart3D {
 };
 
 TEST_F(Chart3DHills, TheNearerHillCoversTheFartherOne) {
-    show_3d();
+    ASSERT_NO_FATAL_FAILURE(show_3d_by_keys());
     ASSERT_TRUE(picture_still()) << u().dump("chart3d");
     std::vector<U16> px;
     ASSERT_TRUE(u().screenshot(px));
@@ -526,7 +544,7 @@ TEST_F(Chart3DFirstStart, TheQuickSetUpLeftAtOnceStillGivesThe3DView) {
     u().keys("EXIT");
     ASSERT_TRUE(eventually([&] { return u().logged("STARTUP: quick configuration done"); }))
         << u().log();
-    show_3d();
+    ASSERT_NO_FATAL_FAILURE(show_3d_by_keys());
 }
 
 // Once the 3D picture is complete, a view that nothing moves in is not
@@ -536,7 +554,7 @@ TEST_F(Chart3DFirstStart, AStillViewIsNotRenderedAgain) {
     ASSERT_TRUE(eventually([&] { return u().logged("STARTUP: quick configuration"); }))
         << u().log();
     u().keys("EXIT");
-    show_3d();
+    ASSERT_NO_FATAL_FAILURE(show_3d_by_keys());
     ASSERT_TRUE(picture_still()) << u().dump("chart3d");
     auto vsync = [&] {
         std::istringstream in(u().dump("display"));

@@ -388,11 +388,20 @@ void close_alarm_boxes(Unit& u) {
 }
 
 ::testing::AssertionResult to_chart_view(Unit& u, const std::function<void()>& feed) {
+    return to_view(u, "28", feed);
+}
+
+::testing::AssertionResult to_view(Unit& u, const std::string& view,
+                                   const std::function<void()>& feed) {
     const bool there = eventually(
         [&] {
             feed();
             const std::string was = u.setting("CVEW");
-            if (was == "28") return true;
+            if (was == view) return true;
+            // No view is shown yet (the one left at the last stop is not
+            // there): the unit picks one itself when one comes, and a press
+            // now would step on from it.
+            if (was == std::to_string(static_cast<U32>(-2))) return false;
             const std::string user = key_user(u, "VIEW");
             if (user == "M_MENU" || user == "M_ALARM") {
                 if (key_user(u, "EXIT") == user) u.keys("EXIT");
@@ -401,17 +410,21 @@ void close_alarm_boxes(Unit& u) {
             }
             if (user != "M_VIEWKEY") return false;
             u.keys("VIEW");
+            // The view task has the key, so the press is not lost: it is
+            // waited out however slowly the unit takes it, as a second press
+            // made meanwhile would step past the view wanted.
             eventually(
                 [&] {
                     feed();
                     return u.setting("CVEW") != was;
                 },
-                5000, 300);
-            return u.setting("CVEW") == "28";
+                30000, 300);
+            return u.setting("CVEW") == view;
         },
         60000, 100);
     if (there) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no chart view (CVEW " << u.setting("CVEW") << ")";
+    return ::testing::AssertionFailure() << "no view " << view << " (CVEW " << u.setting("CVEW")
+                                         << ")";
 }
 
 ::testing::AssertionResult still_region_is(Unit& u, const std::string& what,

@@ -158,6 +158,9 @@ void close_alarm_boxes(Unit& u);
 // test feeds by hand).
 ::testing::AssertionResult to_chart_view(
     Unit& u, const std::function<void()>& feed = [] {});
+// The same to the view `view` (a CVEW value: "23" the bird's-eye view).
+::testing::AssertionResult to_view(
+    Unit& u, const std::string& view, const std::function<void()>& feed = [] {});
 // Columns x0 .. x0 + w - 1 of the screen in bands of rows {top, height},
 // one under the other, compared with the golden `name` once they and the
 // dump `what` hold still: a dialog's boxes without what shows between and
