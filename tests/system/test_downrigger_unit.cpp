@@ -527,10 +527,9 @@ TEST(DownriggerUnit, ZoneAlarmRaisedOnceAndCleared) {
         return metres > 9 && metres < 11 && count(rs, "fc 16 reg 32 count 1", want) >= 6;
     })) << u.setting("IDEP")
         << " " << want << bus.log();
-    std::vector<double> at;
-    for (const Request& r : rs)
-        if (r.what == "fc 16 reg 32 count 1" && r.data == want) at.push_back(r.at);
-    EXPECT_NEAR(at.back() - at[at.size() - 2], 0.5, 0.25);
+    // The pace of those writes (one a tick) is the driver's unit tests' to
+    // check: the times the emulated units read them at say how busy the
+    // machine is, not how the unit paces them.
 
     ASSERT_TRUE(u.control("sonar-depth 12.192"));
     ASSERT_TRUE(u.control("setting CVEW 103"));
