@@ -25,7 +25,9 @@ U16 waypoint(void* p, WAYPOINT* w, bool) {
     return w->u16Depth == 0xFFFF ? 0xFFFF : static_cast<U16>(c->waypoints++ % 3000);
 }
 
-void trailer(void* p, const U16*) {
+// The trailer is the series' last message.
+void trailer(void* p, const GwRouteTrailer* t) {
+    if (t->tHead.u16Message_Number != t->tHead.u16Max_Messages) __builtin_trap();
     ++static_cast<Counted*>(p)->trailers;
 }
 

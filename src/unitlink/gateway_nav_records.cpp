@@ -64,6 +64,73 @@ void gw_get_route_head(const U16* r, ROUTE* p) {
     get_name(r + 4, p->sName, 20);
 }
 
+bool gw_parse_waypoint_change(const U16* r, int n, GwWaypointChange* p) {
+    if (n < GW_WAYPOINT_CHANGE_READ) return false;
+    p->u32LinkSequence = get32(r);
+    p->u16LinkWaypoints = r[2];
+    p->u16SenderShared = r[3];
+    p->u16SenderLocked = r[4];
+    gw_get_waypoint(r + 5, &p->tWaypoint);
+    return true;
+}
+
+bool gw_parse_waypoint_edit(const U16* r, int n, GwWaypointEdit* p) {
+    if (n < GW_WAYPOINT_EDIT_READ) return false;
+    p->u32LinkSequence = get32(r);
+    p->u16LinkWaypoints = r[2];
+    gw_get_waypoint(r + 3, &p->tOld);
+    gw_get_waypoint(r + 3 + GW_WAYPOINT_REGISTERS, &p->tNew);
+    return true;
+}
+
+bool gw_parse_waypoint(const U16* r, int n, WAYPOINT* w) {
+    if (n < GW_WAYPOINT_REGISTERS) return false;
+    gw_get_waypoint(r, w);
+    return true;
+}
+
+bool gw_parse_command(const U16* r, int n, U16* pWord) {
+    if (n < GW_COMMAND_REGISTERS) return false;
+    *pWord = r[0];
+    return true;
+}
+
+bool gw_parse_route_message_head(const U16* r, int n, GwRouteMessageHead* h) {
+    if (n < GW_ROUTE_MSG_HEAD) return false;
+    *h = {r[0], r[1], r[2]};
+    return true;
+}
+
+void gw_put_route_message_head(U16* r, const GwRouteMessageHead& h) {
+    r[0] = h.u16Message_Number;
+    r[1] = h.u16Max_Messages;
+    r[2] = h.u16Waypoint_Count;
+}
+
+bool gw_parse_route_header(const U16* r, int n, bool bTwoRoutes, ROUTE* pRoute, ROUTE* pNewRoute) {
+    if (n < (bTwoRoutes ? GW_ROUTE_HEADER2_REGISTERS : GW_ROUTE_HEADER_REGISTERS)) return false;
+    gw_get_route_head(r + GW_ROUTE_HEAD_AT, pRoute);
+    if (bTwoRoutes) gw_get_route_head(r + GW_ROUTE_NEW_HEAD_AT, pNewRoute);
+    return true;
+}
+
+bool gw_parse_route_trailer(const U16* r, int n, GwRouteTrailer* t) {
+    if (n < GW_ROUTE_TRAILER_READ) return false;
+    gw_parse_route_message_head(r, n, &t->tHead);
+    t->u32LinkSequence = get32(r + 3);
+    t->u16LinkWaypoints = r[5];
+    t->u16LinkRoutes = r[6];
+    t->tSender = {r[7], r[8], r[9], r[10]};
+    return true;
+}
+
+void gw_put_route_trailer_counts(U16* r, const GwSenderCounts& c) {
+    r[3] = c.u16SharedWaypoints;
+    r[4] = c.u16LockedWaypoints;
+    r[5] = c.u16SharedRoutes;
+    r[6] = c.u16LockedRoutes;
+}
+
 int gw_route_groups(U32 n) {
     const U32 points = std::min<U32>(n & RT_COUNT_MASK & 0xFFFF, NAV_MAX_ROUTE_POINTS);
     return static_cast<int>((points + GW_ROUTE_PER_MESSAGE - 1) / GW_ROUTE_PER_MESSAGE);
@@ -107,18 +174,17 @@ GwRoutePage gw_take_route_page(ROUTE_MULTI_MESSAGE& b, GwRouteSeriesKind kind, c
         *ppWhy = why;
         return GwRoutePage::Refused;
     };
-    if (n < GW_ROUTE_MSG_HEAD) return refuse("short message");
-    const int m = r[0], M = r[1];
+    GwRouteMessageHead head;
+    if (!gw_parse_route_message_head(r, n, &head)) return refuse("short message");
+    const int m = head.u16Message_Number, M = head.u16Max_Messages;
     if (m != b.u16Message_Number || M < 1 || M > kMaxSeries || (m > 0 && M != b.u16Max_Messages))
         return refuse("out of order");
     ROUTE& moving = b.bOldNotNew ? b.tOld_Route : b.tNew_Route;
     if (m == 0) {
-        if (n < (kind.bTwoRoutes ? GW_ROUTE_HEADER2_REGISTERS : GW_ROUTE_HEADER_REGISTERS))
+        if (!gw_parse_route_header(r, n, kind.bTwoRoutes, &moving, &b.tNew_Route))
             return refuse("short header");
         b.u16Max_Messages = static_cast<U16>(M);
-        b.u16Waypoint_Count = r[2];
-        gw_get_route_head(r + 3, &moving);
-        if (kind.bTwoRoutes) gw_get_route_head(r + 17, &b.tNew_Route);
+        b.u16Waypoint_Count = head.u16Waypoint_Count;
         // A route holds at most 50 points: a bigger count is no route.
         const bool tooLong = (RT_COUNT(&b.tOld_Route) & 0xFFFF) > NAV_MAX_ROUTE_POINTS ||
                              (RT_COUNT(&b.tNew_Route) & 0xFFFF) > NAV_MAX_ROUTE_POINTS;
@@ -135,14 +201,15 @@ GwRoutePage gw_take_route_page(ROUTE_MULTI_MESSAGE& b, GwRouteSeriesKind kind, c
         for (U16& e : b.tNew_Route.anWaypoint)
             e = kNoIndex;
     } else if (m == M) {
-        if (n < GW_ROUTE_TRAILER_READ) return refuse("short trailer");
-        b.u16Waypoint_Count = r[2];
-        if (sink.pfTrailer) sink.pfTrailer(sink.pContext, r);
+        GwRouteTrailer trailer;
+        if (!gw_parse_route_trailer(r, n, &trailer)) return refuse("short trailer");
+        b.u16Waypoint_Count = trailer.tHead.u16Waypoint_Count;
+        if (sink.pfTrailer) sink.pfTrailer(sink.pContext, &trailer);
         return GwRoutePage::Complete;
     } else {
-        b.u16Waypoint_Count = r[2];
+        b.u16Waypoint_Count = head.u16Waypoint_Count;
         const int asked = (n - GW_ROUTE_MSG_HEAD) / GW_WAYPOINT_REGISTERS;
-        const int k = std::min<int>({r[2], asked, GW_ROUTE_PER_MESSAGE});
+        const int k = std::min<int>({head.u16Waypoint_Count, asked, GW_ROUTE_PER_MESSAGE});
         for (int i = 0; i < k; ++i) {
             WAYPOINT w;
             gw_get_waypoint(r + GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * i, &w);

@@ -807,7 +807,7 @@ void gwn_forget_remote(void) {
 // The linked unit's attention word read while it synchronises: its
 // changes are applied here as they come.
 void T_GATEWAY_NAV_vProcessNDSyncAttn(U16 word) {
-    constexpr U16 kServed = 0x0001 | 0x0004 | 0x0100 | 0x0800 | 0x4000;
+    constexpr U16 kServed = kSingleChangeAttention | GW_ATTN_SYNC_COMMAND;
     nd_attention(word & kServed);
 }
 

@@ -116,7 +116,10 @@ void gwn_defer_attention(void);
 // The user is choosing which data to keep, or the choice waits for the
 // linked unit's synchronisation to end.
 bool gwn_choice_pending(void);
-constexpr U16 kSingleChangeAttention = 0x0001 | 0x0004 | 0x0100 | 0x0800;
+// The linked unit's single changes a synchronisation takes in as they come:
+// new and deleted waypoints and routes.
+constexpr U16 kSingleChangeAttention =
+    GW_ATTN_NEW_WAYPOINT | GW_ATTN_DELETE_WAYPOINT | GW_ATTN_NEW_ROUTE | GW_ATTN_DELETE_ROUTE;
 void gwn_set_sync_initiated_local(bool local);
 bool gwn_sync_running(void);
 bool gwn_sync_running_local(void);

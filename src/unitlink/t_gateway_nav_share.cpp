@@ -165,12 +165,12 @@ void write_change(const SendRow& row, GATEWAY_DATA_MESSAGE* m) {
         gw_put_waypoint(r, w);
         insert_counts(r + GW_WAYPOINT_REGISTERS);
         gwn_write(row.tag, row.kind == GW_WP_Delete_Waypoint ? row.tag : 0, row.reg, r,
-                  GW_WAYPOINT_REGISTERS + 2);
+                  GW_WAYPOINT_CHANGE_WRITE);
         break;
     case GW_WP_Edit_Waypoint:
         gw_put_waypoint(r, &w[0]);
         gw_put_waypoint(r + GW_WAYPOINT_REGISTERS, &w[1]);
-        gwn_write(row.tag, 0, row.reg, r, 2 * GW_WAYPOINT_REGISTERS);
+        gwn_write(row.tag, 0, row.reg, r, GW_WAYPOINT_EDIT_WRITE);
         break;
     case GW_WP_Target_Waypoint:
     case GW_WP_Grid_Waypoint:
@@ -240,25 +240,31 @@ struct RecvRow {
 };
 // In the order they are served.
 constexpr RecvRow kCommands[] = {
-    {0x4000, REQUEST_NAVDATA_SYNC_COMMAND, GWN_REG_SYNC_COMMAND, 1},
-    {0x8000, REQUEST_NAVDATA_COMMAND, GWN_REG_COMMAND, 1},
-    {0x2000, REQUEST_NAVDATA_DELETE_COMMAND, GWN_REG_DELETE_COMMAND, 1},
+    {GW_ATTN_SYNC_COMMAND, REQUEST_NAVDATA_SYNC_COMMAND, GWN_REG_SYNC_COMMAND,
+     GW_COMMAND_REGISTERS},
+    {GW_ATTN_COMMAND, REQUEST_NAVDATA_COMMAND, GWN_REG_COMMAND, GW_COMMAND_REGISTERS},
+    {GW_ATTN_DELETE_COMMAND, REQUEST_NAVDATA_DELETE_COMMAND, GWN_REG_DELETE_COMMAND,
+     GW_COMMAND_REGISTERS},
 };
 constexpr RecvRow kWaypoints[] = {
-    {0x0040, REQUEST_MOB_WAYPOINT, GWN_REG_MOB_WAYPOINT, 15},
-    {0x0001, REQUEST_NEW_WAYPOINT, GWN_REG_NEW_WAYPOINT, 20},
-    {0x0002, REQUEST_MODIFIED_WAYPOINT, GWN_REG_EDIT_WAYPOINT, 33},
-    {0x0004, REQUEST_DELETED_WAYPOINT, GWN_REG_DELETE_WAYPOINT, 20},
-    {0x0008, REQUEST_TARGET_WAYPOINT, GWN_REG_TARGET_WAYPOINT, 15},
-    {0x0010, REQUEST_GRID_WAYPOINT, GWN_REG_GRID_WAYPOINT, 15},
-    {0x0020, REQUEST_TRAVEL_WAYPOINT, GWN_REG_TRAVEL_WAYPOINT, 15},
+    {GW_ATTN_MOB_WAYPOINT, REQUEST_MOB_WAYPOINT, GWN_REG_MOB_WAYPOINT, GW_WAYPOINT_REGISTERS},
+    {GW_ATTN_NEW_WAYPOINT, REQUEST_NEW_WAYPOINT, GWN_REG_NEW_WAYPOINT, GW_WAYPOINT_CHANGE_READ},
+    {GW_ATTN_EDIT_WAYPOINT, REQUEST_MODIFIED_WAYPOINT, GWN_REG_EDIT_WAYPOINT,
+     GW_WAYPOINT_EDIT_READ},
+    {GW_ATTN_DELETE_WAYPOINT, REQUEST_DELETED_WAYPOINT, GWN_REG_DELETE_WAYPOINT,
+     GW_WAYPOINT_CHANGE_READ},
+    {GW_ATTN_TARGET_WAYPOINT, REQUEST_TARGET_WAYPOINT, GWN_REG_TARGET_WAYPOINT,
+     GW_WAYPOINT_REGISTERS},
+    {GW_ATTN_GRID_WAYPOINT, REQUEST_GRID_WAYPOINT, GWN_REG_GRID_WAYPOINT, GW_WAYPOINT_REGISTERS},
+    {GW_ATTN_TRAVEL_WAYPOINT, REQUEST_TRAVEL_WAYPOINT, GWN_REG_TRAVEL_WAYPOINT,
+     GW_WAYPOINT_REGISTERS},
 };
 constexpr RecvRow kRoutes[] = {
-    {0x1000, REQUEST_TRAVEL_ROUTE, GWN_REG_TRAVEL_ROUTE, 0},
-    {0x0100, REQUEST_NEW_ROUTE, GWN_REG_NEW_ROUTE, 0},
-    {0x0200, REQUEST_EDITTED_ROUTE, GWN_REG_EDIT_ROUTE, 0},
-    {0x0400, REQUEST_MODIFIED_ROUTE, GWN_REG_MODIFY_ROUTE, 0},
-    {0x0800, REQUEST_DELETED_ROUTE, GWN_REG_DELETE_ROUTE, 0},
+    {GW_ATTN_TRAVEL_ROUTE, REQUEST_TRAVEL_ROUTE, GWN_REG_TRAVEL_ROUTE, 0},
+    {GW_ATTN_NEW_ROUTE, REQUEST_NEW_ROUTE, GWN_REG_NEW_ROUTE, 0},
+    {GW_ATTN_EDIT_ROUTE, REQUEST_EDITTED_ROUTE, GWN_REG_EDIT_ROUTE, 0},
+    {GW_ATTN_MODIFY_ROUTE, REQUEST_MODIFIED_ROUTE, GWN_REG_MODIFY_ROUTE, 0},
+    {GW_ATTN_DELETE_ROUTE, REQUEST_DELETED_ROUTE, GWN_REG_DELETE_ROUTE, 0},
 };
 
 const RecvRow* route_row(U32 tag) {
@@ -349,12 +355,16 @@ void give_way_to_received_name(U16 received) {
     }
 }
 
-void process_add_waypoint(const U16* r) {
-    gwn_record_link_sequence(static_cast<U32>(r[0]) << 16 | r[1]);
-    gwn_record_link_counts(r[2], -1);
-    gwn_record_sender_counts(r[3], r[4], -1, -1);
-    WAYPOINT w;
-    gw_get_waypoint(r + 5, &w);
+// What a new or deleted waypoint's head carries.
+void record_change_head(const GwWaypointChange& c) {
+    gwn_record_link_sequence(c.u32LinkSequence);
+    gwn_record_link_counts(c.u16LinkWaypoints, -1);
+    gwn_record_sender_counts(c.u16SenderShared, c.u16SenderLocked, -1, -1);
+}
+
+void process_add_waypoint(const GwWaypointChange& c) {
+    record_change_head(c);
+    WAYPOINT w = c.tWaypoint;
     const U16 id = T_NAV_TWR_u16FindWaypoint(&w);
     if (id == kNoIndex) {
         const U16 added = T_NAV_u16WaypointAdd(&w, TRUE, TRUE);
@@ -367,15 +377,13 @@ void process_add_waypoint(const U16* r) {
         T_NAV_vSaveWaypoint(id, &w, TRUE, TRUE);
         refresh_and_report();
     }
-    after_waypoint(0x0001, true, true);
+    after_waypoint(GW_ATTN_NEW_WAYPOINT, true, true);
 }
 
-void process_edit_waypoint(const U16* r) {
-    gwn_record_link_sequence(static_cast<U32>(r[0]) << 16 | r[1]);
-    gwn_record_link_counts(r[2], -1);
-    WAYPOINT oldW, newW;
-    gw_get_waypoint(r + 3, &oldW);
-    gw_get_waypoint(r + 18, &newW);
+void process_edit_waypoint(const GwWaypointEdit& e) {
+    gwn_record_link_sequence(e.u32LinkSequence);
+    gwn_record_link_counts(e.u16LinkWaypoints, -1);
+    WAYPOINT oldW = e.tOld, newW = e.tNew;
     if (T_NAV_TWR_u16FindWaypoint(&newW) == kNoIndex) {
         const U16 old = T_NAV_TWR_u16FindWaypoint(&oldW);
         if (old != kNoIndex) {
@@ -386,15 +394,12 @@ void process_edit_waypoint(const U16* r) {
         }
         refresh_and_report();
     }
-    after_waypoint(0x0002, true, true);
+    after_waypoint(GW_ATTN_EDIT_WAYPOINT, true, true);
 }
 
-void process_delete_waypoint(const U16* r) {
-    gwn_record_link_sequence(static_cast<U32>(r[0]) << 16 | r[1]);
-    gwn_record_link_counts(r[2], -1);
-    gwn_record_sender_counts(r[3], r[4], -1, -1);
-    WAYPOINT w;
-    gw_get_waypoint(r + 5, &w);
+void process_delete_waypoint(const GwWaypointChange& c) {
+    record_change_head(c);
+    WAYPOINT w = c.tWaypoint;
     const U16 id = T_NAV_TWR_u16FindWaypoint(&w);
     if (id != kNoIndex) {
         // A saved route keeps its point: it stays here as locked data.
@@ -405,29 +410,27 @@ void process_delete_waypoint(const U16* r) {
             T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), id);
         }
     }
-    after_waypoint(0x0004, true, true);
+    after_waypoint(GW_ATTN_DELETE_WAYPOINT, true, true);
 }
 
-void process_navigation_waypoint(U32 tag, const U16* r) {
-    WAYPOINT w;
-    gw_get_waypoint(r, &w);
+void process_navigation_waypoint(U32 tag, WAYPOINT w) {
     switch (tag) {
     case REQUEST_TARGET_WAYPOINT:
         T_NAV_vAddWaypointTarget(add_if_missing(&w, false, false));
-        after_waypoint(0x0008, false, false);
+        after_waypoint(GW_ATTN_TARGET_WAYPOINT, false, false);
         break;
     case REQUEST_GRID_WAYPOINT:
         T_NAV_vAddWaypointGrid(add_if_missing(&w, false, true));
-        after_waypoint(0x0010, false, true);
+        after_waypoint(GW_ATTN_GRID_WAYPOINT, false, true);
         break;
     case REQUEST_TRAVEL_WAYPOINT:
         if (T_NAV_TWR_u16FindWaypoint(&w) == kNoIndex) WP_SET_KIND(&w, WP_KIND_TEMPORARY);
         T_NAV_bWaypointToCurrentRoute(add_if_missing(&w, false, false));
-        after_waypoint(0x0020, false, false);
+        after_waypoint(GW_ATTN_TRAVEL_WAYPOINT, false, false);
         break;
     default: // man overboard
         T_NAV_vInitiateMOB(add_if_missing(&w, false, true));
-        after_waypoint(0x0040, false, true);
+        after_waypoint(GW_ATTN_MOB_WAYPOINT, false, true);
         break;
     }
 }
@@ -465,7 +468,7 @@ void process_nav_command(U16 word) {
             break;
         }
     }
-    gwn_clear_attention(0x8000);
+    gwn_clear_attention(GW_ATTN_COMMAND);
 }
 
 void process_delete_command(U16 value) {
@@ -476,7 +479,7 @@ void process_delete_command(U16 value) {
         U_PEERWEAVE_vDecOfflineOperation();
         T_GATEWAY_NAV_vUI_MsgCancelled();
     }
-    gwn_clear_attention(0x2000);
+    gwn_clear_attention(GW_ATTN_DELETE_COMMAND);
 }
 
 void read_route_message(U32 tag, U16 base) {
@@ -524,7 +527,7 @@ void apply_route(U32 tag) {
             }
         }
         T_NAV_GROUP_vRefreshDirectory();
-        end_route(0x0100);
+        end_route(GW_ATTN_NEW_ROUTE);
         break;
     }
     case REQUEST_EDITTED_ROUTE:
@@ -541,7 +544,7 @@ void apply_route(U32 tag) {
                 refresh_and_report();
             }
         }
-        const U16 bit = tag == REQUEST_EDITTED_ROUTE ? 0x0200 : 0x0400;
+        const U16 bit = tag == REQUEST_EDITTED_ROUTE ? GW_ATTN_EDIT_ROUTE : GW_ATTN_MODIFY_ROUTE;
         end_route(bit);
         T_NAV_GROUP_vRefreshDirectory();
         break;
@@ -556,19 +559,26 @@ void apply_route(U32 tag) {
                 T_NAV_vRouteDelete(id, TRUE);
             }
         }
-        end_route(0x0800);
+        end_route(GW_ATTN_DELETE_ROUTE);
         T_NAV_GROUP_vRefreshDirectory();
         break;
     }
     default: { // travelled
         ROUTE route = b.tNew_Route;
-        const BOOLEAN reverse = (route.u32Word & 0x10000) ? TRUE : FALSE;
-        route.u32Word &= ~0x10000u;
+        const BOOLEAN reverse = (route.u32Word & GW_ROUTE_REVERSE) ? TRUE : FALSE;
+        route.u32Word &= ~GW_ROUTE_REVERSE;
         T_NAV_vTravelMemoryRoute(&route, 0, reverse);
-        end_route(0x1000);
+        end_route(GW_ATTN_TRAVEL_ROUTE);
         break;
     }
     }
+}
+
+// A record read shorter than it is: taken as a read given up, its bit
+// stays set in the gateway.
+void short_record(U32 tag, int n) {
+    log_me("PEERWEAVE: received record %u of %d registers is short", static_cast<unsigned>(tag), n);
+    g_gwn.receiving = false;
 }
 
 void route_request_failed() {
@@ -609,38 +619,35 @@ void start_route_read(const RecvRow& row) {
 void gwn_write_route_page(ROUTE_MULTI_MESSAGE& b, U32 tag, U16 base) {
     const int m = b.u16Message_Number, M = b.u16Max_Messages;
     U16 r[GW_ROUTE_MSG_HEAD + GW_ROUTE_PER_MESSAGE * GW_WAYPOINT_REGISTERS]{};
-    r[0] = static_cast<U16>(m);
-    r[1] = static_cast<U16>(M);
+    GwRouteMessageHead head{static_cast<U16>(m), static_cast<U16>(M), 0};
     int n = GW_ROUTE_MSG_HEAD;
     if (m == 0) {
         if (two_route_kind(tag)) {
-            gw_put_route_head(r + 3, &b.tOld_Route);
-            gw_put_route_head(r + 17, &b.tNew_Route);
+            gw_put_route_head(r + GW_ROUTE_HEAD_AT, &b.tOld_Route);
+            gw_put_route_head(r + GW_ROUTE_NEW_HEAD_AT, &b.tNew_Route);
             n = GW_ROUTE_HEADER2_REGISTERS;
         } else {
-            gw_put_route_head(r + 3, &moving_route(b));
+            gw_put_route_head(r + GW_ROUTE_HEAD_AT, &moving_route(b));
             n = GW_ROUTE_HEADER_REGISTERS;
         }
     } else if (m == M) {
         const GwnCounts c = gwn_refresh_counts();
-        r[3] = c.wyptShared;
-        r[4] = c.wyptLocked;
-        r[5] = c.rteShared;
-        r[6] = c.rteLocked;
+        gw_put_route_trailer_counts(r, {c.wyptShared, c.wyptLocked, c.rteShared, c.rteLocked});
         n = GW_ROUTE_TRAILER_WRITE;
     } else {
         const ROUTE& route = moving_route(b);
         const int k = gw_route_message_count(list_count(&route), m, b.u16Index_Offset);
         b.u16Waypoint_Count = static_cast<U16>(k);
-        r[2] = static_cast<U16>(k);
+        head.u16Waypoint_Count = static_cast<U16>(k);
         for (int i = 0; i < k; ++i) {
             const int e = gw_route_entry(m, b.u16Index_Offset, i);
             const WAYPOINT* w = e < 0 ? nullptr : T_NAV_pGetWaypoint(route.anWaypoint[e]);
             WAYPOINT blank{};
-            gw_put_waypoint(r + 3 + GW_WAYPOINT_REGISTERS * i, w ? w : &blank);
+            gw_put_waypoint(r + GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * i, w ? w : &blank);
         }
         n = GW_ROUTE_MSG_HEAD + GW_WAYPOINT_REGISTERS * k;
     }
+    gw_put_route_message_head(r, head);
     gwn_write(tag, tag, static_cast<U16>(base + m), r, n);
 }
 
@@ -671,10 +678,11 @@ U16 route_waypoint(void*, WAYPOINT* w, bool temporary) {
     return id;
 }
 
-void record_trailer(void*, const U16* t) {
-    gwn_record_link_sequence(static_cast<U32>(t[3]) << 16 | t[4]);
-    gwn_record_link_counts(t[5], t[6]);
-    gwn_record_sender_counts(t[7], t[8], t[9], t[10]);
+void record_trailer(void*, const GwRouteTrailer* t) {
+    gwn_record_link_sequence(t->u32LinkSequence);
+    gwn_record_link_counts(t->u16LinkWaypoints, t->u16LinkRoutes);
+    gwn_record_sender_counts(t->tSender.u16SharedWaypoints, t->tSender.u16LockedWaypoints,
+                             t->tSender.u16SharedRoutes, t->tSender.u16LockedRoutes);
 }
 
 } // namespace
@@ -726,13 +734,13 @@ void gwn_send_change(MSGHEADER* h) {
 }
 
 void gwn_receive_attention(U16 word) {
-    if (word & 0xE000) {
+    if (word & GW_ATTN_COMMANDS) {
         const RecvRow* r = first_of(kCommands, std::size(kCommands), word);
         gwn_read(r->tag, 0, r->reg, r->count);
-    } else if (word & 0x007F) {
+    } else if (word & GW_ATTN_WAYPOINTS) {
         const RecvRow* r = first_of(kWaypoints, std::size(kWaypoints), word);
         gwn_read(r->tag, 0, r->reg, r->count);
-    } else if (!(word & 0x1F00)) {
+    } else if (!(word & GW_ATTN_ROUTES)) {
         gwn_clear_attention(word); // nothing known: cleared as it stands
     } else if (s_tRouteRead.bActive) {
         g_gwn.receiving = false; // the route being received ends by itself
@@ -751,24 +759,35 @@ void gwn_nav_reply_good(MSG_SEND_2_ACCESSORY* m, U32 tag) {
     const int n = m->pu8Transmit[1] == 3 ? (m->pu8Transmit[4] << 8 | m->pu8Transmit[5]) : 0;
     for (int i = 0; i < n; ++i)
         r[i] = static_cast<U16>(rx[3 + 2 * i] << 8 | rx[4 + 2 * i]);
+    GwWaypointChange change;
+    GwWaypointEdit edit;
+    WAYPOINT w;
+    U16 word = 0;
     switch (tag) {
     case REQUEST_NEW_WAYPOINT:
-        return process_add_waypoint(r);
+        if (!gw_parse_waypoint_change(r, n, &change)) return short_record(tag, n);
+        return process_add_waypoint(change);
     case REQUEST_MODIFIED_WAYPOINT:
-        return process_edit_waypoint(r);
+        if (!gw_parse_waypoint_edit(r, n, &edit)) return short_record(tag, n);
+        return process_edit_waypoint(edit);
     case REQUEST_DELETED_WAYPOINT:
-        return process_delete_waypoint(r);
+        if (!gw_parse_waypoint_change(r, n, &change)) return short_record(tag, n);
+        return process_delete_waypoint(change);
     case REQUEST_TARGET_WAYPOINT:
     case REQUEST_GRID_WAYPOINT:
     case REQUEST_TRAVEL_WAYPOINT:
     case REQUEST_MOB_WAYPOINT:
-        return process_navigation_waypoint(tag, r);
+        if (!gw_parse_waypoint(r, n, &w)) return short_record(tag, n);
+        return process_navigation_waypoint(tag, w);
     case REQUEST_NAVDATA_COMMAND:
-        return process_nav_command(r[0]);
+        if (!gw_parse_command(r, n, &word)) return short_record(tag, n);
+        return process_nav_command(word);
     case REQUEST_NAVDATA_DELETE_COMMAND:
-        return process_delete_command(r[0]);
+        if (!gw_parse_command(r, n, &word)) return short_record(tag, n);
+        return process_delete_command(word);
     case REQUEST_NAVDATA_SYNC_COMMAND:
-        return T_GATEWAY_NAV_vProcessNavDataSyncCmd(r[0]);
+        if (!gw_parse_command(r, n, &word)) return short_record(tag, n);
+        return T_GATEWAY_NAV_vProcessNavDataSyncCmd(word);
     case REQUEST_NEW_ROUTE:
     case REQUEST_EDITTED_ROUTE:
     case REQUEST_MODIFIED_ROUTE:

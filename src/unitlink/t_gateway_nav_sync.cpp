@@ -697,7 +697,7 @@ void T_GATEWAY_NAV_vProcessNavDataSyncCmd(U16 value) {
         free_results();
         T_GATEWAY_NAV_vRemoveNavDataView();
     }
-    gwn_clear_attention(0x4000);
+    gwn_clear_attention(GW_ATTN_SYNC_COMMAND);
 }
 
 GwnSyncState gwn_sync_state(void) {

@@ -33,12 +33,12 @@ void send_route_page();
 void write_waypoint(U16 slot, U32 tag, U16 reg) {
     const WAYPOINT* w = waypoint_at(slot);
     if (!w) return T_GATEWAY_NAV_vSyncFailed();
-    U16 r[GW_WAYPOINT_REGISTERS + 2];
+    U16 r[GW_WAYPOINT_CHANGE_WRITE];
     gw_put_waypoint(r, w);
     const GwnCounts c = gwn_refresh_counts();
     r[GW_WAYPOINT_REGISTERS] = c.wyptShared;
     r[GW_WAYPOINT_REGISTERS + 1] = c.wyptLocked;
-    gwn_write(tag, slot, reg, r, GW_WAYPOINT_REGISTERS + 2);
+    gwn_write(tag, slot, reg, r, GW_WAYPOINT_CHANGE_WRITE);
 }
 
 void start_route_write(const ROUTE& route, bool oldRoute) {

@@ -152,6 +152,74 @@ TEST(NavRecords, RouteSeriesReceivedAndRefused) {
         EXPECT_EQ(b.tNew_Route.anWaypoint[e], e < 7 ? 100 + e : 0xFFFF) << "entry " << e;
 }
 
+// The records the receiver reads: each parse refuses a read one register
+// short, and takes every field from where the gateway puts it.
+TEST(NavRecords, ReceivedRecordsParsedOnlyWhole) {
+    std::vector<U16> r(GW_WAYPOINT_EDIT_READ);
+    const auto parses = [&r](int n) {
+        GwWaypointChange change;
+        GwWaypointEdit edit;
+        WAYPOINT w;
+        U16 word;
+        GwRouteMessageHead head;
+        ROUTE one{}, two{};
+        GwRouteTrailer trailer;
+        return std::vector<std::pair<int, bool>>{
+            {GW_WAYPOINT_CHANGE_READ, gw_parse_waypoint_change(r.data(), n, &change)},
+            {GW_WAYPOINT_EDIT_READ, gw_parse_waypoint_edit(r.data(), n, &edit)},
+            {GW_WAYPOINT_REGISTERS, gw_parse_waypoint(r.data(), n, &w)},
+            {GW_COMMAND_REGISTERS, gw_parse_command(r.data(), n, &word)},
+            {GW_ROUTE_MSG_HEAD, gw_parse_route_message_head(r.data(), n, &head)},
+            {GW_ROUTE_HEADER_REGISTERS, gw_parse_route_header(r.data(), n, false, &one, &two)},
+            {GW_ROUTE_HEADER2_REGISTERS, gw_parse_route_header(r.data(), n, true, &one, &two)},
+            {GW_ROUTE_TRAILER_READ, gw_parse_route_trailer(r.data(), n, &trailer)},
+        };
+    };
+    for (int n = 0; n <= GW_WAYPOINT_EDIT_READ; ++n)
+        for (const auto& [length, parsed] : parses(n))
+            EXPECT_EQ(parsed, n >= length) << "a record of " << length << " read as " << n;
+
+    // A new or deleted waypoint: the link's sequence number and waypoints,
+    // the sender's shared and locked waypoints, then the record.
+    const WAYPOINT a = waypoint("ALPHA", 1000, -2000), b = waypoint("BRAVO", 3, 4);
+    std::fill(r.begin(), r.end(), U16{0});
+    r[0] = 0x0001, r[1] = 0x0002, r[2] = 37, r[3] = 21, r[4] = 3;
+    gw_put_waypoint(r.data() + 5, &a);
+    GwWaypointChange change;
+    ASSERT_TRUE(gw_parse_waypoint_change(r.data(), GW_WAYPOINT_CHANGE_READ, &change));
+    EXPECT_EQ(change.u32LinkSequence, 0x00010002u);
+    EXPECT_EQ(change.u16LinkWaypoints, 37);
+    EXPECT_EQ(change.u16SenderShared, 21);
+    EXPECT_EQ(change.u16SenderLocked, 3);
+    EXPECT_EQ(memcmp(change.tWaypoint.sName, a.sName, sizeof a.sName), 0);
+    EXPECT_EQ(change.tWaypoint.pt.y, -2000);
+
+    // An edited waypoint: the link's sequence number and waypoints, the old
+    // record, the new one.
+    gw_put_waypoint(r.data() + 3, &a);
+    gw_put_waypoint(r.data() + 18, &b);
+    GwWaypointEdit edit;
+    ASSERT_TRUE(gw_parse_waypoint_edit(r.data(), GW_WAYPOINT_EDIT_READ, &edit));
+    EXPECT_EQ(edit.u32LinkSequence, 0x00010002u);
+    EXPECT_EQ(edit.u16LinkWaypoints, 37);
+    EXPECT_EQ(memcmp(edit.tOld.sName, a.sName, sizeof a.sName), 0);
+    EXPECT_EQ(memcmp(edit.tNew.sName, b.sName, sizeof b.sName), 0);
+
+    // The trailer as read, and its counts as the sender writes them.
+    const std::vector<U16> read = {3, 3, 0, 0x0001, 0x0003, 38, 4, 22, 5, 6, 1};
+    GwRouteTrailer t;
+    ASSERT_TRUE(gw_parse_route_trailer(read.data(), GW_ROUTE_TRAILER_READ, &t));
+    EXPECT_EQ(t.tHead.u16Message_Number, 3);
+    EXPECT_EQ(t.tHead.u16Max_Messages, 3);
+    EXPECT_EQ(t.u32LinkSequence, 0x00010003u);
+    EXPECT_EQ(t.u16LinkWaypoints, 38);
+    EXPECT_EQ(t.u16LinkRoutes, 4);
+    U16 written[GW_ROUTE_TRAILER_WRITE] = {};
+    gw_put_route_trailer_counts(written, t.tSender);
+    EXPECT_EQ(std::vector<U16>(written + 3, written + GW_ROUTE_TRAILER_WRITE),
+              std::vector<U16>({22, 5, 6, 1}));
+}
+
 TEST(NavRecords, CommandWords) {
     struct Case {
         U16 word;
