@@ -66,8 +66,8 @@ void T_CHART_vRegisterChartSelectMenuItem(void) {
         if (T_CHART_READB_bIsFishNChipCard(1))
             add(&lang::Right_FishNChip_Card, CHART_SELECT_TOPFISHNCHIP);
     }
-    register_menu_row(chart_rows::row(&lang::Chart_Select),
-                      {ChartSelectList, ChartSelectValues, u8ChartSelectList});
+    register_menu_row_choices(chart_rows::row(&lang::Chart_Select),
+                              {ChartSelectList, ChartSelectValues, u8ChartSelectList});
 }
 
 void T_CHART_vCallRegisterChartSelectMenuItem(void) {

@@ -175,7 +175,7 @@ void register_base(const LayerList& list, BOOLEAN bZipmenu) {
                                         kZipmenu.baseKey, list.count, list.texts, list.values,
                                         M_BASIC, kRightView, kRightSplit);
     else
-        register_menu_row(kBaseRow, {list.texts, list.values, list.count});
+        register_menu_row_choices(kBaseRow, {list.texts, list.values, list.count});
 }
 
 void remove_base(BOOLEAN bZipmenu) {
@@ -195,7 +195,7 @@ void register_overlay(const LayerList& list, BOOLEAN bZipmenu) {
                                       kTransparency, nullptr, nullptr, nullptr, M_BASIC, kRightView,
                                       kRightSplit);
     } else {
-        register_menu_row(kOverlayRow, {list.texts, list.values, list.count});
+        register_menu_row_choices(kOverlayRow, {list.texts, list.values, list.count});
         register_menu_row(kTransparencyRow);
     }
 }

@@ -159,7 +159,7 @@ void T_NAV_vRegisterChartDetailMenuItem(void) {
     const BOOLEAN custom = T_CHART_LAYER_bIsCustomNeeded();
     MENU_CHOICE_LIST choices = kDetail.choices;
     if (!custom) --choices.count;
-    register_menu_row(kDetail, choices);
+    register_menu_row_choices(kDetail, choices);
     U32 scdl = 0;
     T_CHART_LAYER_vSetupCustomChartLayerMenu(custom && db_read_valid_u32(FCID("SCDL"), &scdl) &&
                                              scdl == 4);

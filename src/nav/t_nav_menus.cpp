@@ -124,7 +124,7 @@ void register_main_menu_items(void) {
     });
     const BOOLEAN home = MODEL_bDomesticModel();
     each_row(SHOWN::TIME_ZONE, [&](const MENU_ROW& row) {
-        register_menu_row(row, home ? nav_rows::kHomeTimeZones : row.choices);
+        register_menu_row_choices(row, home ? nav_rows::kHomeTimeZones : row.choices);
     });
     if (!home) each_row(SHOWN::FIRST_FIX_ABROAD, declare);
 }

@@ -6,10 +6,10 @@
 #include "core/u_convert.h"
 
 BOOLEAN register_menu_row(const MENU_ROW& row) {
-    return register_menu_row(row, row.choices);
+    return register_menu_row_choices(row, row.choices);
 }
 
-BOOLEAN register_menu_row(const MENU_ROW& row, MENU_CHOICE_LIST choices) {
+BOOLEAN register_menu_row_choices(const MENU_ROW& row, MENU_CHOICE_LIST choices) {
     switch (row.kind) {
     case MENU_ROW_KIND::SELECTOR:
         return U_MENU_bRegisterMainSelectorMenu(row.text, row.tab, row.place, row.key,

@@ -117,7 +117,7 @@ inline constexpr MENU_CHOICE_LIST kChoicesAtRunTime = {nullptr, nullptr, 0};
 // the row's own (a selector offering part of its list, or those found at
 // run time).
 BOOLEAN register_menu_row(const MENU_ROW& row);
-BOOLEAN register_menu_row(const MENU_ROW& row, MENU_CHOICE_LIST choices);
+BOOLEAN register_menu_row_choices(const MENU_ROW& row, MENU_CHOICE_LIST choices);
 // Declares an ACTION row that runs `fn`.
 BOOLEAN register_menu_action_row(const MENU_ROW& row, MENU_ACTION_FP fn);
 // Declares a SUB_MENU row holding the one sub-menu of the row's title; the
