@@ -20,6 +20,7 @@
 #include "lang/sonar.h"
 #include "lang/wpmanager.h"
 #include "lang/system.h"
+#include "nav/nav_rows.h"
 #include "radar/t_radar.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_menu.h"
@@ -49,6 +50,14 @@ void T_BTREMOTE_vMOB();
 constexpr VISUAL_CONFIRMATION_TYPE kNone = VISUAL_CONF_NONE, kMenu = VISUAL_CONF_MENU,
                                    kBox = VISUAL_CONF_MESSAGEBOX;
 
+// A setting of one of the navigation's menu rows: its title and tab are the
+// row's.
+constexpr REMOTE_KEY_ACTION nav_setting(FOURCHARID key, VISUAL_CONFIRMATION_TYPE conf,
+                                        U32 addKind) {
+    const MENU_ROW& row = nav_rows::row(key);
+    return {FALSE, nullptr, key, conf, row.text, row.tab, addKind};
+}
+
 // {action?, action, setting, confirmation, title, location, add kind}
 const REMOTE_KEY_ACTION s_KeyActionSonar2D_PlusMinus[] = {
     {FALSE, nullptr, FCID("SSS2"), kMenu, &lang::Sonar_Sensitivity, nullptr, 0},
@@ -68,27 +77,27 @@ const REMOTE_KEY_ACTION s_KeyActionSonar2D_Menu[] = {
 };
 const REMOTE_KEY_ACTION s_KeyActionChartVex_PlusMinus[] = {
     {TRUE, T_BTREMOTE_vChartZoom, 0, kNone, &lang::Remote_Zoom, &lang::Chart, 0},
-    {FALSE, nullptr, FCID("SNCR"), kMenu, &lang::Casting_Rings, &lang::Nav, 0},
-    {FALSE, nullptr, FCID("SCDC"), kMenu, &lang::Depth_Colors, &lang::Chart, 0},
-    {FALSE, nullptr, FCID("SCHZ"), kMenu, &lang::Shallow_Water_Highlight, &lang::Chart, 0},
-    {FALSE, nullptr, FCID("SCHD"), kMenu, &lang::Depth_Highlight, &lang::Chart, 0},
+    nav_setting(FCID("SNCR"), kMenu, 0),
+    nav_setting(FCID("SCDC"), kMenu, 0),
+    nav_setting(FCID("SCHZ"), kMenu, 0),
+    nav_setting(FCID("SCHD"), kMenu, 0),
 };
 const REMOTE_KEY_ACTION s_KeyActionChartVex_Menu[] = {
-    {FALSE, nullptr, FCID("SVOS"), kBox, &lang::Vessel_Offset, &lang::Chart, 1},
-    {FALSE, nullptr, FCID("SCOR"), kBox, &lang::Chart_Orientation, &lang::Nav, 0},
-    {FALSE, nullptr, FCID("SNWP"), kBox, &lang::Waypoint_Proximity_Flags, &lang::Nav, 9},
+    nav_setting(FCID("SVOS"), kBox, 1),
+    nav_setting(FCID("SCOR"), kBox, 0),
+    nav_setting(FCID("SNWP"), kBox, 9),
 };
 const REMOTE_KEY_ACTION s_KeyActionChartNav_PlusMinus[] = {
     {TRUE, T_BTREMOTE_vChartZoom, 0, kNone, &lang::Remote_Zoom, &lang::Chart, 0},
-    {FALSE, nullptr, FCID("SNCR"), kMenu, &lang::Casting_Rings, &lang::Nav, 0},
-    {FALSE, nullptr, FCID("SCSD"), kMenu, &lang::Shaded_Depth, &lang::Chart, 0},
+    nav_setting(FCID("SNCR"), kMenu, 0),
+    nav_setting(FCID("SCSD"), kMenu, 0),
 };
 const REMOTE_KEY_ACTION s_KeyActionChartNav_Menu[] = {
-    {FALSE, nullptr, FCID("SCDL"), kBox, &lang::Chart_Detail_Level, &lang::Chart, 0},
+    nav_setting(FCID("SCDL"), kBox, 0),
     {TRUE, T_CHART_vChartDeclutter, 0, kBox, &lang::Chart_Declutter, nullptr, 0},
-    {FALSE, nullptr, FCID("SCOR"), kBox, &lang::Chart_Orientation, &lang::Nav, 0},
+    nav_setting(FCID("SCOR"), kBox, 0),
     {FALSE, nullptr, FCID("SPCO"), kBox, &lang::Chart_Aerial_Overlay, nullptr, 3},
-    {FALSE, nullptr, FCID("SNWP"), kBox, &lang::Waypoint_Proximity_Flags, &lang::Nav, 9},
+    nav_setting(FCID("SNWP"), kBox, 9),
 };
 const REMOTE_KEY_ACTION s_KeyActionRadar_PlusMinus[] = {
     {FALSE, nullptr, FCID("CRRG"), kBox, &lang::Radar_Range, nullptr, 0},

@@ -25,6 +25,7 @@
 #include "lang/chart.h"
 #include "lang/wpmanager.h"
 #include "lang/nav.h"
+#include "nav/nav_rows.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_items.h"
@@ -69,20 +70,18 @@ constexpr COLOR acCartographyPaletteBlackBackground[48] = {
     0xDEC0, 0x0015, 0x492A, 0x024A, 0x0000, 0x224A, 0x224A, 0x224A, 0xB480, 0x9120, 0xB5A0,
     0x4C95, 0x9495, 0xFFFF, 0x0000, 0x9360, 0xDED5, 0x0000, 0xDEC0, 0xFA40, 0x0000, 0xE400};
 
-// The settings whose change the task hears of (changed only), then IPCG
-// (changed, invalid and updated), then the live-chart keys.
-constexpr FOURCHARID kChangedKeys[] = {
-    FCID("KZHD"), FCID("SAZM"), FCID("SCOR"), FCID("SLNG"), FCID("SCDL"), FCID("SCLG"),
-    FCID("SCMB"), FCID("SCSS"), FCID("SCSD"), FCID("YUDP"), FCID("SNCS"), FCID("SNCL"),
-    FCID("INCN"), FCID("SNCW"), FCID("SUDS"), FCID("SCSN"), FCID("SCDC"), FCID("SCCL"),
-    FCID("SCHD"), FCID("SCHR"), FCID("SCHZ"), FCID("SCLO")};
+// The settings whose change the task hears of (changed only) besides the
+// menu rows that redraw the chart (nav/nav_rows.h), then IPCG (changed,
+// invalid and updated), then the live-chart keys.
+constexpr FOURCHARID kChangedKeys[] = {FCID("KZHD"), FCID("SAZM"), FCID("SCOR"), FCID("SLNG"),
+                                       FCID("SCDL"), FCID("YUDP"), FCID("SNCS"), FCID("SNCL"),
+                                       FCID("INCN"), FCID("SNCW"), FCID("SUDS")};
 constexpr FOURCHARID kLiveChartKeys[] = {FCID("CVAS"), FCID("CACR"), FCID("CCAO"), FCID("CCAB"),
                                          FCID("CALT"), FCID("CARO"), FCID("CARB"), FCID("CART")};
-// Keys whose change discards the cached images.
-constexpr FOURCHARID kInvalidating[] = {
-    FCID("SCMB"), FCID("SCSS"), FCID("SCSD"), FCID("SCSN"), FCID("SCDC"), FCID("SCCL"),
-    FCID("SCHD"), FCID("SCHR"), FCID("SCHZ"), FCID("SCLO"), FCID("SCLG"), FCID("YUDP"),
-    FCID("IPCG"), FCID("SPOT"), FCID("SPCO"), FCID("SCBC"), FCID("SCCP")};
+// Keys whose change discards the cached images, besides the menu rows that
+// redraw the chart.
+constexpr FOURCHARID kInvalidating[] = {FCID("YUDP"), FCID("IPCG"), FCID("SPOT"),
+                                        FCID("SPCO"), FCID("SCBC"), FCID("SCCP")};
 // Keys of a pane's scale: other scales' images stay usable.
 constexpr FOURCHARID kScaleKeys[] = {FCID("SNCS"), FCID("SNCL"), FCID("SNCW"), FCID("INCN")};
 
@@ -94,6 +93,13 @@ S32 s32LastSpeedRange[3];
 // Held by a chart set-up and by the charts dump, which reads the tables the
 // set-up rebuilds from another thread.
 std::mutex s_tablesLock;
+
+// Whether `key` is the item of a menu row that redraws the chart.
+bool redraws(FOURCHARID key) {
+    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
+        if (r.redraws && r.row.key == key) return true;
+    return false;
+}
 
 template <typename T, size_t N> bool listed(const T (&list)[N], FOURCHARID key) {
     for (FOURCHARID k : list)
@@ -268,7 +274,7 @@ void heading_orientation(U32 value) {
 void new_data(const MESSAGE_NEW_DATA* m, bool fromCheckpoint) {
     const FOURCHARID key = m->FourCharId;
     const U32 value = m->dbValue.u32Val;
-    if (listed(kInvalidating, key)) {
+    if (listed(kInvalidating, key) || redraws(key)) {
         if (key == FCID("SPCO")) s_eOverlayStyle = value;
         invalidate(key, true, fromCheckpoint);
     } else if (listed(kScaleKeys, key)) {
@@ -492,6 +498,8 @@ void T_CHART_vMain(void) {
     T_CHART_vInit();
     for (FOURCHARID key : kChangedKeys)
         register_key(key, true, false, false);
+    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
+        if (r.redraws) register_key(r.row.key, true, false, false);
     register_key(FCID("IPCG"), true, true, true);
     for (FOURCHARID key : kLiveChartKeys)
         register_key(key, true, false, false);

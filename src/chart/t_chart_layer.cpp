@@ -1,6 +1,7 @@
 // Chart layer lists and the custom chart layer menu.
 #include "chart/t_chart_layer.h"
 
+#include "chart/chart_rows.h"
 #include "chart/t_chart_setup.h"
 #include "chart/u_chart_generic.h"
 #include "core/h_database.h"
@@ -126,7 +127,7 @@ const KWQ_GROUP_INFO s_sKwqLayerGroups[kRows] = {
 
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 const U32 kOffOnValues[] = {0, 1};
-LANG_TEXT* const kCustomNames[] = {&lang::Custom_Chart_Layers};
+const MENU_ROW& kCustomRow = chart_rows::row(&lang::Custom_Chart_Layers);
 
 UCHAR s_u8ZididezivGroups[T_CHART_LAYER_GROUP_SLOTS + 1];
 UCHAR s_u8ZididezivLayers[T_CHART_LAYER_CODE_SLOTS + 1];
@@ -267,9 +268,7 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bSetup) {
     if (bSetup) {
         if (s_bMenuAdded) return;
         s_bMenuAdded = true;
-        U_MENU_bRegisterMainSubMenu(&lang::Custom_Chart_Layers, &lang::Chart,
-                                    MENU_CUSTOM_DETAIL_SETUP, kCustomNames, kCustomNames, nullptr,
-                                    1, M_BASIC);
+        register_menu_sub_menu_row(kCustomRow);
         const U32 mask = layer_mask(0xFFFFFFFFu);
         for (U32 row = 0; row < kMenuRows; ++row) {
             if (row == kCreekBedsRow) plotter_switches(mask);
@@ -284,7 +283,7 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bSetup) {
     s_bMenuAdded = false;
     for (U32 row = 0; row < kMenuRows; ++row)
         U_MENU_bUnregisterSubMenuItem(&lang::Custom_Chart_Layers, s_sKwqLayerGroups[row].pTitle);
-    U_MENU_bUnregisterMainMenuItem(&lang::Custom_Chart_Layers, &lang::Chart);
+    unregister_menu_row(kCustomRow);
 }
 
 void T_CHART_LAYER_vProcessLayerChange(FOURCHARID fcid, BOOLEAN bNewState) {

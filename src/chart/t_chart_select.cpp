@@ -1,6 +1,8 @@
 // The chart selection menu: which chart source the chart panes use.
 #include "chart/t_chart_setup.h"
 
+#include "chart/chart_rows.h"
+
 #include "core/h_database.h"
 #include "core/l_utils.h"
 #include "lang/chart.h"
@@ -64,9 +66,8 @@ void T_CHART_vRegisterChartSelectMenuItem(void) {
         if (T_CHART_READB_bIsFishNChipCard(1))
             add(&lang::Right_FishNChip_Card, CHART_SELECT_TOPFISHNCHIP);
     }
-    U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Select, &lang::Chart, MENU_CHART_SELECT,
-                                     FCID("SCSL"), u8ChartSelectList, ChartSelectList,
-                                     ChartSelectValues, M_BASIC);
+    register_menu_row_choices(chart_rows::row(&lang::Chart_Select),
+                              {ChartSelectList, ChartSelectValues, u8ChartSelectList});
 }
 
 void T_CHART_vCallRegisterChartSelectMenuItem(void) {

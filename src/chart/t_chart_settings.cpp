@@ -3,60 +3,33 @@
 #include "chart/t_chart_settings.h"
 
 #include "core/h_database.h"
-#include "core/model_features.h"
-#include "core/u_convert.h"
+#include "chart/chart_rows.h"
+#include "nav/nav_rows.h"
 
 namespace {
 
-enum class KIND { U32, BOOL, DEPTH };
-
 struct DEFAULT {
     FOURCHARID key;
-    KIND kind;
-    U32 value;     // numbers and switches
-    double metres; // depths on other models
-    double feet;   // depths on a domestic model
+    U32 value;
 };
 
-// In the order they are written; the layer switches and SCSL follow.
+// Written after the defaults of the navigation's chart card and live-chart
+// rows (nav/nav_rows.h); the layer switches and the chart's own rows follow.
 constexpr DEFAULT kDefaults[] = {
-    {FCID("SCMB"), KIND::U32, 1, 0, 0},     {FCID("SCLG"), KIND::BOOL, FALSE, 0, 0},
-    {FCID("SCSS"), KIND::BOOL, TRUE, 0, 0}, {FCID("SCDL"), KIND::U32, 3, 0, 0},
-    {FCID("SCSD"), KIND::DEPTH, 0, 5, 15},  {FCID("SCOT"), KIND::U32, 0, 0, 0},
-    {FCID("SCON"), KIND::U32, 0, 0, 0},     {FCID("SCSN"), KIND::U32, 1, 0, 0},
-    {FCID("SCHD"), KIND::DEPTH, 0, 0, 0},   {FCID("SCHR"), KIND::DEPTH, 0, 2, 5},
-    {FCID("SCHZ"), KIND::DEPTH, 0, 0, 0},   {FCID("SCLO"), KIND::DEPTH, 0, 0, 0},
-    {FCID("SCCL"), KIND::U32, 1, 0, 0},     {FCID("SCDC"), KIND::U32, 4, 0, 0},
-    {FCID("IPCG"), KIND::U32, 0, 0, 0},     {FCID("CCAB"), KIND::U32, 1, 0, 0},
-    {FCID("CCAO"), KIND::U32, 0, 0, 0},     {FCID("CALT"), KIND::U32, 50, 0, 0},
-    {FCID("CACR"), KIND::U32, 1, 0, 0},     {FCID("CARB"), KIND::U32, 1, 0, 0},
-    {FCID("CARO"), KIND::U32, 0, 0, 0},     {FCID("CART"), KIND::U32, 50, 0, 0},
+    {FCID("SCOT"), 0}, {FCID("SCON"), 0}, {FCID("IPCG"), 0},  {FCID("CACR"), 1},
+    {FCID("CARB"), 1}, {FCID("CARO"), 0}, {FCID("CART"), 50},
 };
 
 } // namespace
 
 void T_CHART_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     const U32 priority = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
-    const bool domestic = MODEL_bDomesticModel() != FALSE;
-    for (const DEFAULT& d : kDefaults) {
-        switch (d.kind) {
-        case KIND::U32:
-            H_DATABASE_bUpdateEverythingU32(d.key, d.value, priority, D_UNKNOWN, nullptr,
-                                            DB_NO_TIMEOUT);
-            break;
-        case KIND::BOOL:
-            H_DATABASE_bUpdateEverythingBoolean(d.key, d.value ? TRUE : FALSE, priority, D_UNKNOWN,
-                                                nullptr, DB_NO_TIMEOUT);
-            break;
-        case KIND::DEPTH: {
-            const double metres = domestic ? dConvertToInternal(d.feet, D_DISTANCE, U_FEET)
-                                           : dConvertToInternal(d.metres, D_DISTANCE, U_METRES);
-            H_DATABASE_bUpdateEverythingFloat(d.key, static_cast<F32>(metres), priority, D_DEPTH,
-                                              nullptr, DB_NO_TIMEOUT);
-            break;
-        }
-        }
-    }
+    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
+        if (!nav_rows::first_fix_row(r.shown)) write_menu_row_default(r.row, priority);
+    for (const DEFAULT& d : kDefaults)
+        H_DATABASE_bUpdateEverythingU32(d.key, d.value, priority, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
     T_CHART_LAYER_vSetupDatabaseItems(bForceFactoryDefaults);
-    H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, priority, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    for (const chart_rows::CHART_ROW& r : chart_rows::kRows)
+        write_menu_row_default(r.row, priority);
 }

@@ -18,6 +18,7 @@
 #include "lang/wpmanager.h"
 #include "lang/nav.h"
 #include "nav/datum.h"
+#include "nav/nav_rows.h"
 #include "nav/nv_navig.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_manager_calls.h"
@@ -107,10 +108,6 @@ void write_cursor_degrees(const POINT& p) {
 
 namespace {
 
-void register_map_offset_item(LANG_TEXT* pName, void (*fn)(void)) {
-    U_MENU_bRegisterMainActionMenu(pName, &lang::Chart, MENU_MAP_OFFSET, fn, TRUE, M_ADVANCED);
-}
-
 void edit_waypoint(U16 id) {
     if (!nav_manager().pfVerifyAndEditSpecifiedWaypoint(id)) return;
     // The form takes the keys and the middle of the screen: the menu that
@@ -143,16 +140,19 @@ void register_network_menu(const ViewPair& pair, BOOLEAN bHold) {
                                       FCID("ICWP"), kConfirm);
 }
 
+const MENU_ROW& kSetMapOffset = nav_rows::row(&lang::Set_Map_Offset);
+const MENU_ROW& kClearMapOffset = nav_rows::row(&lang::Clear_Map_Offset);
+
 // "Set Map Offset" while no offset is set, else "Clear Map Offset".
 void map_offset_toggle(void) {
     S32 lat = 0, lon = 0;
     if (db_read_valid_s32(FCID("SCOT"), &lat) && db_read_valid_s32(FCID("SCON"), &lon) &&
         (lat != 0 || lon != 0)) {
-        U_MENU_bUnregisterMainMenuItem(&lang::Set_Map_Offset, &lang::Chart);
-        register_map_offset_item(&lang::Clear_Map_Offset, T_NAV_vClearMapOffset);
+        unregister_menu_row(kSetMapOffset);
+        register_menu_action_row(kClearMapOffset, T_NAV_vClearMapOffset);
     } else {
-        U_MENU_bUnregisterMainMenuItem(&lang::Clear_Map_Offset, &lang::Chart);
-        register_map_offset_item(&lang::Set_Map_Offset, T_NAV_vSetMapOffset);
+        unregister_menu_row(kClearMapOffset);
+        register_menu_action_row(kSetMapOffset, T_NAV_vSetMapOffset);
     }
 }
 
@@ -265,11 +265,11 @@ void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry) {
 }
 
 void T_NAV_vRegisterLakeList(void) {
+    const MENU_ROW& kLakeList = nav_rows::row(&lang::Lake_List);
     if (U_CHART_GENERIC_nLakeListGetNumberOfRecords() > 0)
-        U_MENU_bRegisterMainActionMenu(&lang::Lake_List, &lang::Chart, MENU_CHART_LOCATIONS,
-                                       T_NAV_vSelectLakeListToCursorTo, FALSE, M_BASIC);
+        register_menu_action_row(kLakeList, T_NAV_vSelectLakeListToCursorTo);
     else
-        U_MENU_bUnregisterMainMenuItem(&lang::Lake_List, &lang::Chart);
+        unregister_menu_row(kLakeList);
 }
 
 void T_NAV_vSelectLakeListToCursorTo(void) {

@@ -2,6 +2,7 @@
 // Transparency", in the Chart tab for the main pane and in the quick pop-up
 // of the right pane of chart-plus-chart. Their choices are the layer folders
 // the card in a slot holds; the chart task opens the folder chosen.
+#include "nav/nav_rows.h"
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
 
@@ -90,7 +91,11 @@ constexpr GridwiseLayer GridwiseLayers[MAX_GRIDWISE_DIR] = {
     {&lang::Layer_Satellite_2020, 62},
 };
 
-constexpr MENU_LIMITS kTransparency[] = {{U_NONE, 0, 100, 10}};
+using nav_rows::kTransparency;
+// The Chart tab's rows; the quick pop-up has its own places and keys.
+const MENU_ROW& kBaseRow = nav_rows::row(&lang::Base_Layer);
+const MENU_ROW& kOverlayRow = nav_rows::row(&lang::Overlay_Layer);
+const MENU_ROW& kTransparencyRow = nav_rows::row(&lang::Overlay_Transparency);
 
 // A selector's choices. The menu task keeps the addresses of the lists for
 // as long as the item is declared, so each item has lists of its own that a
@@ -109,21 +114,12 @@ struct LayerList {
     }
 };
 
-// Where an item pair lives: the main menu's Chart tab or the quick pop-up.
+// Where the quick pop-up's items live.
 struct Place {
     MENU_PRIORITY base, overlay, transparency;
     FOURCHARID baseKey, overlayKey, transparencyKey;
     const ICON *baseIcon, *overlayIcon, *transparencyIcon;
 };
-constexpr Place kMain = {MENU_GRIDWISE_BASE_LAYER_MENU,
-                         MENU_GRIDWISE_OVERLAY_LAYER_MENU,
-                         MENU_GRIDWISE_MAIN_TRANSPARENCY,
-                         FCID("CCAB"),
-                         FCID("CCAO"),
-                         FCID("CALT"),
-                         nullptr,
-                         nullptr,
-                         nullptr};
 constexpr Place kZipmenu = {MENU_BASE_ZIPMENU_GRIDWISE,
                             MENU_OVERLAY_ZIPMENU_GRIDWISE,
                             MENU_TRANSPARENCY_ZIPMENU_GRIDWISE,
@@ -179,15 +175,14 @@ void register_base(const LayerList& list, BOOLEAN bZipmenu) {
                                         kZipmenu.baseKey, list.count, list.texts, list.values,
                                         M_BASIC, kRightView, kRightSplit);
     else
-        U_MENU_bRegisterMainSelectorMenu(&lang::Base_Layer, &lang::Chart, kMain.base, kMain.baseKey,
-                                         list.count, list.texts, list.values, M_BASIC);
+        register_menu_row_choices(kBaseRow, {list.texts, list.values, list.count});
 }
 
 void remove_base(BOOLEAN bZipmenu) {
     if (bZipmenu)
         U_MENU_bUnregisterHotMenuItem(&lang::Base_Layer, kRightView, kRightSplit);
     else
-        U_MENU_bUnregisterMainMenuItem(&lang::Base_Layer, &lang::Chart);
+        unregister_menu_row(kBaseRow);
 }
 
 void register_overlay(const LayerList& list, BOOLEAN bZipmenu) {
@@ -200,12 +195,8 @@ void register_overlay(const LayerList& list, BOOLEAN bZipmenu) {
                                       kTransparency, nullptr, nullptr, nullptr, M_BASIC, kRightView,
                                       kRightSplit);
     } else {
-        U_MENU_bRegisterMainSelectorMenu(&lang::Overlay_Layer, &lang::Chart, kMain.overlay,
-                                         kMain.overlayKey, list.count, list.texts, list.values,
-                                         M_BASIC);
-        U_MENU_bRegisterMainSliderMenu(&lang::Overlay_Transparency, &lang::Chart,
-                                       kMain.transparency, kMain.transparencyKey, kTransparency,
-                                       nullptr, nullptr, nullptr, M_BASIC);
+        register_menu_row_choices(kOverlayRow, {list.texts, list.values, list.count});
+        register_menu_row(kTransparencyRow);
     }
 }
 
@@ -214,8 +205,8 @@ void remove_overlay(BOOLEAN bZipmenu) {
         U_MENU_bUnregisterHotMenuItem(&lang::Overlay_Layer, kRightView, kRightSplit);
         U_MENU_bUnregisterHotMenuItem(&lang::Overlay_Transparency, kRightView, kRightSplit);
     } else {
-        U_MENU_bUnregisterMainMenuItem(&lang::Overlay_Layer, &lang::Chart);
-        U_MENU_bUnregisterMainMenuItem(&lang::Overlay_Transparency, &lang::Chart);
+        unregister_menu_row(kOverlayRow);
+        unregister_menu_row(kTransparencyRow);
     }
 }
 

@@ -4,6 +4,7 @@
 // hot menus that name a stored item, the navigation keys in chart views and
 // the chart-and-sonar split views. Each registration is guarded by its
 // flag, so repeated calls declare an item once.
+#include "nav/nav_rows.h"
 #include "nav/t_nav_internal.h"
 #include "nav/t_nav_items.h"
 
@@ -81,14 +82,6 @@ LANG_TEXT* const kLabelTexts[] = {&lang::Hidden, &lang::Visible};
 // Seconds of the course line; the menu shows the top as "60:00".
 constexpr MENU_LIMITS kCourseLine[] = {{U_NONE, 0, 3600, 10}};
 
-LANG_TEXT* const kDetailTexts[] = {&lang::Detail_Basic, &lang::Detail_Navigation,
-                                   &lang::Detail_Underwater, &lang::Detail_All,
-                                   &lang::Detail_Custom};
-constexpr U32 kDetailValues[] = {0, 1, 2, 3, 4};
-
-constexpr MENU_LIMITS kAlarmDistance[] = {
-    {U_METRES, 0, 1000, 10}, {U_FEET, 0, 3000, 25}, {U_NONE, 0, 1000, 10}};
-
 // The side-looking imaging transducers.
 constexpr U32 kSideImaging[] = {5, 9, 10, 15, 16, 17, 18};
 
@@ -155,16 +148,18 @@ BOOLEAN navengine::is_chart_cursor_pane(S32 view, S32 split) {
 }
 
 void T_NAV_vRegisterChartDetailMenuItem(void) {
-    U_MENU_bUnregisterMainMenuItem(&lang::Chart_Detail_Level, &lang::Chart);
+    constexpr const MENU_ROW& kDetail = nav_rows::row(FCID("SCDL"));
+    unregister_menu_row(kDetail);
     U32 ipcs = 0;
     if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
         T_CHART_LAYER_vSetupCustomChartLayerMenu(FALSE);
         return;
     }
+    // "Custom", the last choice, only while custom layers can be set.
     const BOOLEAN custom = T_CHART_LAYER_bIsCustomNeeded();
-    U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Detail_Level, &lang::Chart,
-                                     MENU_CHART_DETAIL_LEVEL, FCID("SCDL"), custom ? 5 : 4,
-                                     kDetailTexts, kDetailValues, M_BASIC);
+    MENU_CHOICE_LIST choices = kDetail.choices;
+    if (!custom) --choices.count;
+    register_menu_row_choices(kDetail, choices);
     U32 scdl = 0;
     T_CHART_LAYER_vSetupCustomChartLayerMenu(custom && db_read_valid_u32(FCID("SCDL"), &scdl) &&
                                              scdl == 4);
@@ -176,17 +171,14 @@ void T_NAV_vRegisterWaypointAndRouteMenuItems(void) {
 }
 
 void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove) {
-    if (bRemove) {
-        U_MENU_bUnregisterMainMenuItem(&lang::Off_Course_Alarm_Menu, &lang::Alarms);
-        U_MENU_bUnregisterMainMenuItem(&lang::Arrival_Alarm_Menu, &lang::Alarms);
-        return;
+    static constexpr const MENU_ROW* kAlarms[] = {&nav_rows::row(FCID("SNAO")),
+                                                  &nav_rows::row(FCID("SNAA"))};
+    for (const MENU_ROW* row : kAlarms) {
+        if (bRemove)
+            unregister_menu_row(*row);
+        else
+            register_menu_row(*row);
     }
-    U_MENU_bRegisterMainSliderMenu(&lang::Off_Course_Alarm_Menu, &lang::Alarms,
-                                   MENU_OFF_COURSE_ALARM, FCID("SNAO"), kAlarmDistance, &lang::Off,
-                                   nullptr, nullptr, M_BASIC);
-    U_MENU_bRegisterMainSliderMenu(&lang::Arrival_Alarm_Menu, &lang::Alarms, MENU_ARRIVAL_ALARM,
-                                   FCID("SNAA"), kAlarmDistance, &lang::Off, nullptr, nullptr,
-                                   M_BASIC);
 }
 
 void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {

@@ -14,6 +14,7 @@
 #include "lang/menus.h"
 #include "lang/nav.h"
 #include "lang/views.h"
+#include "nav/nav_rows.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_contour.h"
 #include "nav/t_nav_items.h"
@@ -312,6 +313,38 @@ void follow_photo_card(void) {
     }
 }
 
+// The defaults of the first fix's rows. A factory reset writes them all; a
+// start keeps a valid value, a speed written again with its data type.
+void write_first_fix_row_defaults(BOOLEAN bForceFactoryDefaults) {
+    for (const nav_rows::NAV_ROW& r : nav_rows::kRows) {
+        if (!nav_rows::first_fix_row(r.shown)) continue;
+        const MENU_ROW& row = r.row;
+        if (bForceFactoryDefaults) {
+            write_menu_row_default(row, P_NORMAL);
+            continue;
+        }
+        U32 v = 0;
+        BOOLEAN b = FALSE;
+        switch (row.startsKind) {
+        case MENU_ROW_DEFAULT::SPEED: {
+            const F32 speed = db_valid_f32(row.key, static_cast<F32>(row.starts));
+            H_DATABASE_bUpdateEverythingFloat(row.key, speed, P_DEFAULT_SETTING, D_SPEED, nullptr,
+                                              DB_NO_TIMEOUT);
+            break;
+        }
+        case MENU_ROW_DEFAULT::U32:
+            if (!db_read_valid_u32(row.key, &v)) write_menu_row_default(row, P_NORMAL);
+            break;
+        case MENU_ROW_DEFAULT::BOOL:
+            if (!db_read_valid_bool(row.key, &b)) write_menu_row_default(row, P_NORMAL);
+            break;
+        case MENU_ROW_DEFAULT::NONE:
+        case MENU_ROW_DEFAULT::DEPTH:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
@@ -323,21 +356,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
         put_bool(FCID("STOS"), FALSE);
     }
     write_all(kFirst, prio);
-    if (bForceFactoryDefaults) {
-        put_float(FCID("SNOS"), 2.2352045f, D_SPEED);
-        put_u32(FCID("SVOS"), 0);
-        put_bool(FCID("SAZM"), FALSE);
-        put_bool(FCID("SARS"), FALSE);
-    } else {
-        const F32 snos = db_valid_f32(FCID("SNOS"), 2.2352045f);
-        H_DATABASE_bUpdateEverythingFloat(FCID("SNOS"), snos, P_DEFAULT_SETTING, D_SPEED, nullptr,
-                                          DB_NO_TIMEOUT);
-        U32 v = 0;
-        if (!db_read_valid_u32(FCID("SVOS"), &v)) put_u32(FCID("SVOS"), 0);
-        BOOLEAN b = FALSE;
-        if (!db_read_valid_bool(FCID("SAZM"), &b)) put_bool(FCID("SAZM"), FALSE);
-        if (!db_read_valid_bool(FCID("SARS"), &b)) put_bool(FCID("SARS"), FALSE);
-    }
+    write_first_fix_row_defaults(bForceFactoryDefaults);
     write_all(kTime, prio);
     H_DATABASE_bUpdateEverythingS32(FCID("INCN"), 16, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
                                     DB_NO_TIMEOUT);

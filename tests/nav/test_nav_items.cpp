@@ -594,8 +594,12 @@ TEST_F(NavItems, ChartCardSetsReplaceEachOther) {
         const auto it = menus.choices_of.find(right + "> Chart Card");
         return it == menus.choices_of.end() ? std::string() : it->second;
     };
-    const std::set<std::string>& vector = support::kVectorChartItems;
-    const std::set<std::string>& lake = support::kLakeChartItems;
+    // The card sets alone: neither the first fix's rows nor the chart task's;
+    // the lake list not counted.
+    const std::set<std::string> vector =
+        support::chart_tab_titles({.firstFix = false, .chartTask = false});
+    const std::set<std::string> lake =
+        support::chart_tab_titles({.firstFix = false, .chartTask = false, .lakeCard = true});
     // A lake card's own folder in each slot.
     for (U32 slot = 0; slot < 2; ++slot) {
         const std::string at = root + "/mnt/mmc" + std::to_string(slot) + "/Tarnwl";

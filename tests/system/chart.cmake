@@ -52,6 +52,7 @@ add_dependencies(test_overlay_unit korvid chartfixture navstore_probe nvram_prob
 # what each card brings, and what the items do to the chart.
 korvid_test(test_chart_menus_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_chart_menus_unit.cpp
+  LIBS korvid_graphics
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900
 )
 korvid_test_path_definitions(test_chart_menus_unit

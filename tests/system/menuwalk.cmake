@@ -4,6 +4,7 @@
 # menu_rows.txt.
 korvid_test(test_menu_walk_unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_menu_walk_unit.cpp
+  LIBS korvid_graphics
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 1500
 )
 korvid_test_path_definitions(test_menu_walk_unit

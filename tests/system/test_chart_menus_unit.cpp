@@ -39,19 +39,13 @@ void write(const std::string& cmd) {
     ASSERT_EQ(system((cmd + " > /dev/null").c_str()), 0) << cmd;
 }
 
-std::set<std::string> operator+(std::set<std::string> a, const std::set<std::string>& b) {
-    a.insert(b.begin(), b.end());
-    return a;
-}
-
-// Every card: the items the chart side always has in the Chart tab.
-const std::set<std::string> kAlways = {"Chart Select", "Auto Zoom", "Auto Range", "Vessel Offset",
-                                       "Offset Speed"};
-// A vector chart card's items, and a lake card's with its lake list.
-const std::set<std::string>& kVector = kVectorChartItems;
-const std::set<std::string> kLake = kLakeChartItems + std::set<std::string>{"Lake List"};
-// Live-chart layer folders on the card add the layer selectors.
-const std::set<std::string> kLiveChart = {"Base Layer", "Overlay", "Overlay Transparency"};
+// The Chart tab from the tables of its rows, after a first fix: a vector
+// card's, and a lake card's with its lake list, without and with live-chart
+// layer folders.
+const std::set<std::string> kVector = chart_tab_titles({});
+const std::set<std::string> kLake = chart_tab_titles({.lakeCard = true, .lakeList = true});
+const std::set<std::string> kLakeLiveChart =
+    chart_tab_titles({.lakeCard = true, .lakeList = true, .liveChart = true});
 
 // A row's title, without the value the dump writes after a tab.
 std::string title(const std::string& row) {
@@ -151,7 +145,7 @@ TEST_F(ChartMenus, VectorCardItemsAndWhatTheyDo) {
     start([](const std::string& root) {
         write(std::string(CHARTFIXTURE) + " " + HARBOUR_SPEC + " '" + root + "/cards/0'");
     });
-    ASSERT_TRUE(chart_tab_is(kAlways + kVector));
+    ASSERT_TRUE(chart_tab_is(kVector));
 
     ASSERT_EQ(u().setting("SCLG"), "0");
     ASSERT_TRUE(in_chart_tab("Lat/Lon Grid", "RIGHT"));
@@ -212,7 +206,7 @@ TEST_F(ChartMenus, LakeCardItemsAndTheContourLines) {
         write(std::string(LAKECARD) + " '" + root + "/cards/0/' --at 43.5,10.33");
     });
     ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "1"; })) << u().log();
-    ASSERT_TRUE(chart_tab_is(kAlways + kLake));
+    ASSERT_TRUE(chart_tab_is(kLake));
 
     // Zoomed in by keys until the lake's depth lines are apart.
     ASSERT_TRUE(eventually(
@@ -251,7 +245,7 @@ TEST_F(ChartMenus, LiveChartFoldersBringTheLayerSelectors) {
             write(std::string(LAKECARD) + " '" + root + "/cards/0/" + dir + "' --at 43.5,10.33");
     });
     ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "1"; })) << u().log();
-    ASSERT_TRUE(chart_tab_is(kAlways + kLake + kLiveChart));
+    ASSERT_TRUE(chart_tab_is(kLakeLiveChart));
     const std::string before = u().setting("CCAB");
     ASSERT_TRUE(in_chart_tab("Base Layer", "RIGHT"));
     EXPECT_TRUE(eventually([&] { return u().setting("CCAB") != before; })) << u().log();
@@ -288,19 +282,19 @@ TEST_F(ChartMenus, TheChartTabFollowsACardSwap) {
     start([](const std::string& root) {
         write(std::string(CHARTFIXTURE) + " " + LAKE_BASE_CARD + " '" + root + "/usr/korvid'");
     });
-    ASSERT_TRUE(chart_tab_is(kAlways + kVector));
+    ASSERT_TRUE(chart_tab_is(kVector));
 
     // The card is written apart and put in whole, as a card goes into a slot.
     const std::string stage = u().root() + "/stage";
     write(std::string(LAKECARD) + " '" + stage + "/' --at 43.5,10.33");
     std::filesystem::rename(stage, u().path("/cards/0"));
     ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "1"; })) << u().log();
-    ASSERT_TRUE(chart_tab_is(kAlways + kLake));
+    ASSERT_TRUE(chart_tab_is(kLake));
 
     std::filesystem::remove_all(u().path("/cards/0"));
     ASSERT_TRUE(eventually([&] { return u().logged("MMC card in slot 0 gone"); })) << u().log();
     ASSERT_TRUE(eventually([&] { return u().setting("IPCS") == "0"; })) << u().log();
-    ASSERT_TRUE(chart_tab_is(kAlways + kVector));
+    ASSERT_TRUE(chart_tab_is(kVector));
 
     std::vector<std::string> nav;
     ASSERT_TRUE(main_tab_rows(u(), "Nav", nav));

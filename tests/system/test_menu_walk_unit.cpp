@@ -1,13 +1,15 @@
 // Every tab of the main menu walked by keys, as a person would after a first
 // start (EXIT closes the quick set-up): MENU opens the main menu, RIGHT steps
 // the tab bar, DOWN walks each tab's list to its end, and the rows read from
-// the "menu" dump are those of menu_rows.txt for the unit's situation: no
+// the "menu" dump are those of menu_rows.txt (the Chart tab's from the
+// tables the rows are declared from) for the unit's situation: no
 // fix, a fix (the simulator), a vector chart card, a lake-chart card, the
 // emulated radar, autopilot and unit-link gateway. Then MENU opens the hot
 // menu of each view the table names, and RIGHT each sub-menu it names.
 #include "gateway_peer.h"
 #include "qlsim_link.h"
 #include "radar_network.h"
+#include "support/chart_items.h"
 #include "support/files.h"
 #include "support/unit.h"
 
@@ -100,6 +102,16 @@ std::map<std::string, Situation> read_table() {
             continue;
         }
         if (!rows) continue;
+        if (line.rfind("= chart rows: ", 0) == 0) {
+            const std::string card = line.substr(14);
+            EXPECT_TRUE(card == "vector card" || card == "lake card") << line;
+            const bool lake = card == "lake card";
+            for (const std::string& r : chart_tab_rows({.lakeCard = lake, .lakeList = lake})) {
+                rows->today.push_back(r);
+                rows->whole.push_back(r);
+            }
+            continue;
+        }
         if (line.rfind("? ", 0) == 0) {
             rows->optional.push_back(line.substr(2));
             continue;
