@@ -14,6 +14,7 @@
 #include "ui/ui_calls.h"
 #include "ui/u_keyboard.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tmenu {
@@ -374,6 +375,40 @@ void T_MENU_vUnregisterMenuItem(const MSG_REMOVE_MENU* m) {
     if (m->view == USED_BY_ALL) delete_counted(&s.savedHotMenuItems, m->pMenuName);
 }
 
+// The settings this task registers for whatever is shown.
+bool own_key(FOURCHARID k) {
+    for (FOURCHARID own : {kSLNG, kCVEW, kCVAS, kIPCS, kCUSR})
+        if (k == own) return true;
+    return false;
+}
+
+bool watched(FOURCHARID k) {
+    return std::find(s.watchedKeys, s.watchedKeys + s.numWatched, k) !=
+           s.watchedKeys + s.numWatched;
+}
+
+// Other tasks change settings a shown row shows (a range the zoom keys set,
+// the waypoint under the cursor, the route travelled): while a menu is open
+// this task is told of changes to them, and its rows are prepared again. A
+// setting this task registers for anyway stays as registered.
+void watch_shown_values() {
+    FOURCHARID want[kMaxShown];
+    S32 n = 0;
+    for (S32 i = 0; s.activeMenu != NO_MENU && i < s.numActiveMenuItems && i < kMaxShown; ++i) {
+        const MENU_ITEM* it = s.activeMenuList[i];
+        const FOURCHARID k = it ? shown_value_key(it) : 0;
+        if (k && !own_key(k) && std::find(want, want + n, k) == want + n) want[n++] = k;
+    }
+    for (S32 i = 0; i < s.numWatched; ++i)
+        if (std::find(want, want + n, s.watchedKeys[i]) == want + n)
+            H_DATABASE_vUnregisterMailbox(s.watchedKeys[i], M_MENU);
+    for (S32 i = 0; i < n; ++i)
+        if (!watched(want[i]))
+            H_DATABASE_bRegisterForDataWithConditions(want[i], M_MENU, TRUE, FALSE, FALSE);
+    std::copy(want, want + n, s.watchedKeys);
+    s.numWatched = n;
+}
+
 void T_MENU_vHandleNewData(const MESSAGE_NEW_DATA* m) {
     const bool hotOpen = s.activeMenu == ZIPMENU_MENU;
     switch (m->FourCharId) {
@@ -395,6 +430,10 @@ void T_MENU_vHandleNewData(const MESSAGE_NEW_DATA* m) {
         s.s32MainMenuOffset = m->dbValue.s32Val == BIRDS_EYE_VIEW_PRIORITY ? 38 : 0;
         break;
     default:
+        // A shown value changed: the rows are prepared again as this mail
+        // is done, and drawn again, as a frame already under way may have
+        // shown the old text.
+        if (watched(m->FourCharId)) L_SEMA_Signal(SEMA_VIEW_UPDATE);
         break;
     }
 }
@@ -434,6 +473,11 @@ MenuLock::MenuLock() {
 }
 MenuLock::~MenuLock() {
     L_MUTEX_Unlock(RES_MENU);
+}
+
+MenuChange::~MenuChange() {
+    T_MENU_vPrepareShown();
+    watch_shown_values();
 }
 
 void T_MENU_vReset(void) {
@@ -864,7 +908,7 @@ void T_MENU_vMain(void) {
         case SEMA_MBOX_MENU:
             while (MSGHEADER* h = L_MBOX_Receive(M_MENU)) {
                 {
-                    MenuLock lock;
+                    MenuChange change;
                     T_MENU_vHandleMail(reinterpret_cast<GENERIC_MESSAGE*>(h));
                 }
                 H_MEMORY_vDumpMail(h);

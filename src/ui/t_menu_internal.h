@@ -133,7 +133,7 @@ struct STATE {
     // sub-menu (the one that opened it).
     MENU_ITEM* pReturnTo;
     BOOLEAN bMenuItemActive, bShowMenuList, bMenuHidden, bConfirmActive, repeatActive,
-        bLoopSelections, bQuickConfigMenuDisplayed, bActivatingMainMenu;
+        bLoopSelections, bQuickConfigMenuDisplayed;
     // "Select Readouts" of an instrument view is open: the cursor's slot
     // decides which items its category sub-menus list, and INFO opens the
     // category of the slot under the cursor.
@@ -150,9 +150,13 @@ struct STATE {
     TICKS timer;   // last up or down movement, or the opening of a hot menu
     U32 keyTimeMs; // the stamp of the key being handled, 0 outside a key
 
-    // Drawing.
+    // What the draws read, prepared by T_MENU_vPrepareShown: the row width,
+    // the selection box's width and the selected row's corner.
     U32 minMenuWidth, minSelectorWidth;
     POINT activeItemAnchor;
+    // The settings the shown rows show that this task watches for them.
+    FOURCHARID watchedKeys[kMaxShown];
+    S32 numWatched;
 };
 
 extern STATE s;
@@ -221,21 +225,35 @@ void T_MENU_vEndExitTimer(void);
 void register_menu_keys(void);
 void unregister_layer(LAYER_ID layer);
 
-// ---- drawing (t_menu_draw.cpp)
-void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
-void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
-void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
-void T_MENU_vDrawConfirmMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
-void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// ---- what the layers show (t_menu_layout.cpp)
+// Brings what the open menu's draw reads up to date: the value texts of the
+// shown entries, the records their rows name, the row width, the hot
+// menu's window, and the selected row's corner. A hot menu left without
+// entries of its own is closed. Called with RES_MENU held, by the menu task
+// and by the calls of other tasks that change the menus (MenuChange).
+void T_MENU_vPrepareShown(void);
+// Refreshes the value texts of the shown entries (not forced) and copies the
+// records their rows name; sets s.minSelectorWidth and s.minMenuWidth to
+// the rows' width, and returns it.
 U32 T_MENU_u32FindMinMenuWidths(S32 numMenuItems);
+// The setting whose value an entry's row shows (the record an entry acts on
+// included), 0 for none.
+FOURCHARID shown_value_key(const MENU_ITEM* it);
 // Which titles rows show: the main and quick menus the plain title, the
 // sub-menu layer's rows the names of the routes under the cursor, hot-menu
 // rows and every selected row the whole rule (a position-hold waypoint's
 // title, the name of the record an entry acts on).
 enum class RowTitles { plain, routes, full };
 // The title of an entry as a row shows it under `rule`, from the records
-// copied by the last T_MENU_u32FindMinMenuWidths.
+// copied by the last T_MENU_u32FindMinMenuWidths (t_menu_layout.cpp).
 void row_title(const MENU_ITEM* it, RowTitles rule, char* out, size_t size);
+
+// ---- drawing (t_menu_draw.cpp): the layers only read the menu state.
+void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_MENU_vDrawConfirmMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 
 // ---- the shown menu as text (t_menu_dump.cpp)
 // Adds the control FIFO's "menu PATH".
@@ -248,6 +266,19 @@ class MenuLock {
     ~MenuLock();
     MenuLock(const MenuLock&) = delete;
     MenuLock& operator=(const MenuLock&) = delete;
+};
+
+// Holds RES_MENU for a change of the menus; before it is released, what
+// the layers show is prepared again and the settings shown are watched.
+class MenuChange {
+  public:
+    MenuChange() = default;
+    ~MenuChange();
+    MenuChange(const MenuChange&) = delete;
+    MenuChange& operator=(const MenuChange&) = delete;
+
+  private:
+    MenuLock lock;
 };
 
 } // namespace tmenu

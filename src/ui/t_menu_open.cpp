@@ -188,7 +188,6 @@ void T_MENU_vActivateMainMenu(void) {
     s.menuLevel = 0;
     s.TopMenuItem = 0;
     s.activeMenuItemIndex = 0;
-    s.bActivatingMainMenu = TRUE;
     unregister_layer(ZIPMENU_MENU_LAYER);
     s.activeHotMenu = 0;
     s.bMenuItemActive = FALSE;
@@ -443,15 +442,18 @@ void T_MENU_vSetSubMenuCalls(const MENU_SUB_MENU_CALLS* pCalls) {
 
 // The calls below come from other tasks; each takes RES_MENU so that no
 // other thread touches the lists while the menu task changes them (the
-// menu task never waits for those tasks, so the wait is short).
+// menu task never waits for those tasks, so the wait is short). Those that
+// change the menus prepare what the layers show before they let go of it,
+// as the menu task does after each mail. T_MENU_vGetSelection, which a
+// draw calls, changes nothing shown but the text it reads.
 
 void T_MENU_vRemoveMenus(void) {
-    MenuLock lock;
+    MenuChange change;
     T_MENU_vDoRemoveMenus(FALSE);
 }
 
 void T_MENU_vDoRemoveSingleCenteredMenu(void) {
-    MenuLock lock;
+    MenuChange change;
     withdraw_menu_layers();
     U_KEYBOARD_bUnregisterKeys(M_MENU, kMenuKeysAll);
     s.menuKeysHeld = false;
@@ -474,20 +476,20 @@ void T_MENU_vGetSelection(LANG_TEXT* pMenuTitle, char* pSelection) {
 }
 
 void T_MENU_vRemoveHotMenuListIfActive(LANG_TEXT* pMenuTitle) {
-    MenuLock lock;
+    MenuChange change;
     const MENU_ITEM* it = selected_item();
     if (s.activeMenu == ZIPMENU_MENU && !s.bShowMenuList && it && it->pMenuTitle == pMenuTitle)
         T_MENU_vDoRemoveMenus(FALSE);
 }
 
 void T_MENU_vUpdateActivateMenu(ACTIVE_MENU activeMenu) {
-    MenuLock lock;
+    MenuChange change;
     if (activeMenu != NO_MENU) T_MENU_vDoRemoveMenus(TRUE);
     write_cmnu(activeMenu);
 }
 
 void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer) {
-    MenuLock lock;
+    MenuChange change;
     s.timer = menu_now();
     // Keys an open menu took by register_menu_keys are given back there,
     // the quick menu's all at once.
@@ -517,7 +519,7 @@ void T_MENU_vActivateSpecifiedHotMenu(LAYER_ID eLayer) {
 }
 
 void T_MENU_vActivateQuickMenu(void) {
-    MenuLock lock;
+    MenuChange change;
     s.bShowMenuList = TRUE;
     s.bQuickConfigMenuDisplayed = TRUE;
     write_cmnu(QUICK_SETUP_MENU);

@@ -388,6 +388,41 @@ TEST_F(MenuTask, HotMenuOpensAndItsSliderWritesAtTheRelease) {
     EXPECT_EQ(cmnu(), NO_MENU);
 }
 
+// What the open menu shows is kept by the menu task, not by its draws: a
+// setting another task changes while its row is shown is shown, and a hot
+// menu whose entries are all withdrawn closes, each once the task has read
+// its mail, whether a frame was drawn meanwhile or not.
+TEST_F(MenuTask, ShownRowsFollowTheirSettingsAndEntries) {
+    press("MENU");
+    ASSERT_EQ(cmnu(), ZIPMENU_MENU);
+    const auto shown_text = [](LANG_TEXT* title) {
+        MenuLock lock;
+        for (S32 i = 0; i < tmenu::s.numActiveMenuItems; ++i) {
+            const tmenu::MENU_ITEM* it = tmenu::s.activeMenuList[i];
+            if (it && it->pMenuTitle == title) return std::string(it->value_string);
+        }
+        return std::string("(no row)");
+    };
+    EXPECT_EQ(shown_text(&kGain), "2.0");
+    EXPECT_EQ(shown_text(&kMode), "Manual");
+    H_DATABASE_bUpdateValueFloat(kGainKey, 7.5f, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(kModeKey, 2, P_NORMAL);
+    menu_settle();
+    EXPECT_EQ(shown_text(&kGain), "7.5");
+    EXPECT_EQ(shown_text(&kMode), "Fast");
+    close_all();
+
+    constexpr LAYER_ID v = ACCESSORY_22_VIEW_PRIORITY;
+    U_MENU_bRegisterHotActionMenu(&kDepth, nullptr, MENU_PRIORITY_1, on_reset, FALSE, M_BASIC, v,
+                                  SPLIT_FULL_WINDOW);
+    menu_settle();
+    T_MENU_vActivateSpecifiedHotMenu(v);
+    ASSERT_EQ(cmnu(), ZIPMENU_MENU);
+    U_MENU_bUnregisterHotMenuItem(&kDepth, v, SPLIT_FULL_WINDOW);
+    menu_settle();
+    EXPECT_EQ(cmnu(), NO_MENU);
+}
+
 // The side keys' quiet time counts from the presses, not from when the
 // menu task gets to them: on a loaded unit, a RIGHT pressed well after the
 // hot menu opened is taken though the task handles both at one moment, and
