@@ -682,6 +682,14 @@ void draw_box(BITMAP* pBitmap, const char* text, JUSTIFICATION textJustification
                          textJustification, JUSTIFICATION_CENTER);
 }
 
+// How an export ended, once a message the card itself put up meanwhile (a
+// refusal of the card by the folder choice) has gone: one message at a
+// time, the card's first.
+void export_ended(bool ok) {
+    nav_await_card_message();
+    T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
+}
+
 void import_confirmed(void) {
     T_NAV_DATA_vDoImportFromMMC();
 }
@@ -712,7 +720,7 @@ void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
     const char* folders[] = {kFolder, nullptr};
     char* folder = nav_make_card_folder(folders);
     if (!folder) {
-        T_NAV_ALARM_vSetNavUIRawNote(text(lang::Nav_Export_Failed));
+        export_ended(false);
         return;
     }
     const std::string dir = folder;
@@ -725,7 +733,7 @@ void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void) {
         ok = export_slots_and_routes(dir) && export_tracks(dir) && export_lorpaths(dir);
     }
     hide_box();
-    T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
+    export_ended(ok);
 }
 
 void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
@@ -751,8 +759,10 @@ void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void) {
         }
         hide_box();
     }
-    T_NAV_ALARM_vSetNavUIRawNote(ok ? text(lang::Nav_Export_Done) : text(lang::Nav_Export_Failed));
+    // The manager browses again at once: keys pressed while the card's
+    // message stands are not undone when the note comes.
     store_manager().pfReturnToBrowseState();
+    export_ended(ok);
 }
 
 void T_NAV_DATA_vImportFromMMC(int nDeviceID) {

@@ -1,4 +1,5 @@
-// The folder maker the card task hands the store at start-up.
+// The folder maker, and the wait for its message, that the card task hands
+// the store at start-up.
 #include "core/handed_calls.h"
 #include "navstore/t_nav_store_calls.h"
 #include "navstore/t_nav_store_internal.h"
@@ -7,6 +8,7 @@ namespace {
 // Without the card task an export finds no card.
 constexpr NAV_STORE_CARD_CALLS kNoCard = {
     [](const char* const*, const U32*) -> char* { return nullptr; },
+    [] {},
 };
 constinit HandedCalls<NAV_STORE_CARD_CALLS> s_card{kNoCard};
 } // namespace
@@ -21,4 +23,8 @@ const NAV_STORE_CARD_CALLS& store_card(void) {
 
 char* nav_make_card_folder(const char* const* ppcFolders) {
     return store_card().pfMakeCardFolder(ppcFolders, nullptr);
+}
+
+void nav_await_card_message(void) {
+    store_card().pfAwaitCardMessage();
 }

@@ -57,9 +57,12 @@ struct NAV_STORE_NAMER_CALLS {
 
 // The card task: picks or makes the export folder on a writable card (as
 // T_MMC_pcDeviceMakeDirectory; the path is the caller's to free, null for
-// no card).
+// no card), and waits out the message of its own that the folder choice may
+// have put up (T_MMC_vAwaitPassingMessage) before the export says how it
+// ended.
 struct NAV_STORE_CARD_CALLS {
     char* (*pfMakeCardFolder)(const char* const* ppcFolders, const U32* pu32Sizes);
+    void (*pfAwaitCardMessage)(void);
 };
 
 // Held, not copied: *pCalls lives as long as the program.

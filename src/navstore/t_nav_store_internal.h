@@ -122,3 +122,5 @@ const char* nav_default_waypoint_name(void);
 // The export folder on a card (the card task's calls); NULL without a card
 // or a card task.
 char* nav_make_card_folder(const char* const* ppcFolders);
+// Waits until the card's own message (a refusal of the card) has gone.
+void nav_await_card_message(void);

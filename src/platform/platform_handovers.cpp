@@ -4,7 +4,8 @@
 
 namespace {
 // The store's exports make their folder on a card through the card task.
-constexpr NAV_STORE_CARD_CALLS kStoreCalls = {T_MMC_pcDeviceMakeDirectory};
+constexpr NAV_STORE_CARD_CALLS kStoreCalls = {T_MMC_pcDeviceMakeDirectory,
+                                              T_MMC_vAwaitPassingMessage};
 } // namespace
 
 // Linked into every program that links this library (see its CMakeLists).

@@ -548,6 +548,21 @@ char* T_MMC_pcDeviceMakeDirectory(const char* const* folders, const U32* sizes) 
     return nullptr;
 }
 
+void T_MMC_vAwaitPassingMessage(void) {
+    // The message leaves 3 s after the first frame that draws it, and a
+    // frame is drawn at least every second; the bound only keeps the card
+    // task from waiting on a screen that is drawn no more.
+    constexpr U64 kBoundMs = 10000;
+    const U64 start = L_CLOCK_qwGetTimeInMillis();
+    const auto passing = [] {
+        const SAVE_STATUS st = s_eSuccess;
+        return s_bRegistered && st != BUSY && st != DELETING && st != BUSY_ENDFILL &&
+               st != MMC_FILE_TOO_BIG;
+    };
+    while (passing() && L_CLOCK_qwGetTimeInMillis() - start < kBoundMs)
+        L_CLOCK_Sleep(100);
+}
+
 void T_MMC_vMain(void) {
     if (db_task_mailbox(FCID("TMMC")) != 0) {
         ERROR_error(__FILE_NAME__, __LINE__, "Somebody else registered the MMC Task Maibox");

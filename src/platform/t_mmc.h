@@ -89,6 +89,11 @@ void T_MMC_vDrawErrorMessage(void);
 // writable card with room, else the first folder created; NULL when none.
 // The path (ending without "/") belongs to the caller (H_MEMORY_vFree).
 char* T_MMC_pcDeviceMakeDirectory(const char* const* ppcFolders, const U32* pu32Sizes);
+// Returns once the card's message that leaves by itself (the refusal the
+// folder choice puts up ...) has gone, so that a message raised next stands
+// alone; at once when none stands, or when it waits for a key or a task.
+// Runs in the card task.
+void T_MMC_vAwaitPassingMessage(void);
 // The navigation engine stands above the card task: it hands in at start-up
 // the call that marks a waypoint named after a new screenshot or recording
 // (name, icon, the place marked, whether one was found). Until it does, a

@@ -102,8 +102,12 @@ void put(BITMAP* b, COLOR c, POINT* at, const FONT_DEF* f, const char* s) {
 }
 
 // The autopilot's propeller beside a speed readout whose title is at
-// `titleY`, with the cruise gauge after it while cruise control runs.
-void draw_propeller(BITMAP* b, S32 x, S32 titleY) {
+// `titleY`, with the cruise gauge after it while cruise control runs. Under
+// a title on the left (the value right-aligned below it) the marks start at
+// the box's left; a box whose value starts at its left has its title on the
+// right, and the marks end under that title at the box's right, so that
+// they stand beside the value and not on its digits.
+void draw_propeller(BITMAP* b, S32 x, S32 width, bool valueLeft, S32 titleY) {
     if (!db_flag(FCID("IPUF")) || !U_NAV_QUILLON_bIsQuillonNavigationEnabled()) return;
     static const ICON* const kFrames[] = {&Propeller0_icon, &Propeller1_icon, &Propeller2_icon};
     const U32 mode = db_stored_u32(FCID("IPMD"), 0);
@@ -125,10 +129,12 @@ void draw_propeller(BITMAP* b, S32 x, S32 titleY) {
     }
     const ICON* icon = kFrames[frame];
     const S32 h = static_cast<S32>(G_ICON_u32GetHeight(icon));
-    const POINT at{x + 4, titleY - h - 4 - (mode == 0 ? 4 : 0)};
+    const S32 w = static_cast<S32>(G_ICON_u32GetWidth(icon));
+    const S32 marks = w + (cruise ? 5 + static_cast<S32>(G_ICON_u32GetWidth(&Cruise_icon)) : 0);
+    const POINT at{valueLeft ? x + width - 4 - marks : x + 4, titleY - h - 4 - (mode == 0 ? 4 : 0)};
     G_ICON_vPut(b, icon, &at);
     if (cruise) {
-        const POINT c{at.x + static_cast<S32>(G_ICON_u32GetWidth(icon)) + 5, at.y};
+        const POINT c{at.x + w + 5, at.y};
         G_ICON_vPut(b, &Cruise_icon, &c);
     }
 }
@@ -287,7 +293,8 @@ S32 T_INFO_nDrawDigitsInfoBox(BITMAP* pBitmap, S32 nMinWidth, S32 nHeight, S32 n
         }
     }
     T_INFO_vDrawInfoBoxTitle(pBitmap, &titleAt, fcid, pUnitsFont, nLang);
-    if (fcid == FCID("ISOG") || fcid == FCID("ISPD")) draw_propeller(pBitmap, x, titleAt.y);
+    if (fcid == FCID("ISOG") || fcid == FCID("ISPD"))
+        draw_propeller(pBitmap, x, width, !raised, titleAt.y);
     return width;
 }
 

@@ -153,6 +153,15 @@ const LAYER_ITEM* draw_view(BITMAP* b, const LAYER_ITEM* view) {
     return view->next;
 }
 
+// An overlay of every view that paints the whole screen as a page of its own
+// (the wireless remote's data page). The view's own overlays that come after
+// it in the list (a legend, a note of the view) are part of the picture the
+// page covers and are not drawn over it; the overlays of every view (menus,
+// messages, alarms) still are.
+bool covers_the_view(LAYER_ID layer) {
+    return layer == INFO_BT_REMOTE_LAYER;
+}
+
 void T_VIEW_vHandleRefreshDisplay() {
     GUI_OnTick();
     U_DIALOG_vSetBottomBarHeight(0);
@@ -181,8 +190,15 @@ void T_VIEW_vHandleRefreshDisplay() {
     } else {
         overlays = draw_view(b, view);
     }
-    for (const LAYER_ITEM* p = overlays; p && !s_bViewUpdateCancelled; p = p->next)
-        if (p->where_used == c || p->where_used == USED_BY_ALL) draw_item(b, p);
+    bool covered = false;
+    for (const LAYER_ITEM* p = overlays; p && !s_bViewUpdateCancelled; p = p->next) {
+        if (p->where_used == USED_BY_ALL) {
+            draw_item(b, p);
+            covered = covered || covers_the_view(p->layer);
+        } else if (p->where_used == c && !covered) {
+            draw_item(b, p);
+        }
+    }
     if (s_bViewUpdateCancelled)
         H_DISPLAY_vFreeDisplayBuffer(buffer); // never a half-drawn frame
     else

@@ -112,9 +112,11 @@ class Chart3D : public ::testing::Test {
         for (int press = 0; press < 12; ++press) {
             const std::string was = u().setting("SNBS");
             if (was == "16") break;
-            ASSERT_TRUE(press_when_taken(u(), std::stoi(was) > 16 ? "ZOOM_IN" : "ZOOM_OUT", "M_NAV"));
+            ASSERT_TRUE(
+                press_when_taken(u(), std::stoi(was) > 16 ? "ZOOM_IN" : "ZOOM_OUT", "M_NAV"));
             ASSERT_TRUE(eventually([&] { return u().setting("SNBS") != was; }))
-                << was << " CVEW " << u().setting("CVEW") << "\n" << u().log();
+                << was << " CVEW " << u().setting("CVEW") << "\n"
+                << u().log();
         }
         ASSERT_EQ(u().setting("SNBS"), "16");
         ASSERT_TRUE(eventually([&] { return u().setting("IBP3") == "1"; }, 60000, 200))

@@ -3,8 +3,8 @@
 // connected and its menu under Accessories, a view button stepping the
 // view, the data bar and a unit key hiding it, the Sensitivity menu stepped
 // by PLUS and gone 2 s later, an unacknowledged request sent once more,
-// pairing, the dongle lost after 46 s of silence, and MARK held to power
-// the unit off.
+// pairing, the dongle lost after 46 s of silence, MARK held to power
+// the unit off, and the data bar's page over the weather view's legend.
 #include "support/accsim.h"
 #include "support/golden.h"
 #include "support/need.h"
@@ -325,6 +325,57 @@ TEST(RemoteUnit, MenuHeldAndPairingMessage) {
     EXPECT_TRUE(eventually([&] {
         return u.screenshot(px) && crop(px, kMessageX, kMessageY, kMessageW, kMessageH) != message;
     })) << "a paired remote takes the message away";
+}
+
+// The weather receiver on the accessory bus gives the weather view, whose
+// legend is an overlay of that view at the foot of the screen. The data
+// page covers the view with the legend; the legend is back once a unit key
+// has taken the page away.
+TEST(RemoteUnit, DataPageCoversTheWeatherLegend) {
+    KORVID_NEED(need_peer() && system("/usr/bin/python3 -c 'import pymodbus' 2>/dev/null") == 0,
+                "python3-serial, python3-pymodbus");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "BTREMOTETASK");
+    support::BusUnits receiver(u, "--unit 5,WEATHER,5,1,1020 --weather 5");
+    ASSERT_TRUE(receiver.ready()) << receiver.log();
+    Dongle d(u, kDongle);
+    ASSERT_TRUE(d.ready()) << d.log();
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return u.setting("SVWL") == "1"; }, 60000)) << u.log();
+    ASSERT_TRUE(support::to_view(u, "105"));
+    // The chart under the weather has no GPS: its box comes with the view's
+    // first picture and is closed as a person would.
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") == "M_ALARM"; }))
+        << u.dump("keys");
+    support::close_alarm_boxes(u);
+    ASSERT_NE(support::key_user(u, "EXIT"), "M_ALARM");
+    // The legend: x 160 to 799 of the lowest 26 rows.
+    std::vector<U16> legend;
+    ASSERT_TRUE(steady_part(u, 160, 454, 640, 26, legend));
+    d.command("mode 05");
+    ASSERT_TRUE(eventually([&] { return connected(u); })) << d.log();
+
+    d.command("press DATA_BOX 100");
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "MENU") == "M_BT_REMOTE"; }))
+        << u.dump("keys");
+    // The page is up once its grey bar parts the readouts; its lower half:
+    // the voltage and the course (none without a fix), nothing of the
+    // legend.
+    std::vector<U16> px;
+    ASSERT_TRUE(eventually([&] { return u.screenshot(px) && px[300 * 800 + 399] == 0xAD55; }));
+    std::vector<U16> lower;
+    ASSERT_TRUE(steady_part(u, 0, 240, 800, 240, lower));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "remote_data_page_over_weather", lower, 800, 240));
+
+    ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_BT_REMOTE"));
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "MENU") != "M_BT_REMOTE"; }))
+        << u.dump("keys");
+    // At the view's next picture the legend is back.
+    EXPECT_TRUE(eventually([&] {
+        return u.screenshot(px) && crop(px, 160, 454, 640, 26) == legend;
+    })) << "the legend is back under the view";
 }
 
 } // namespace

@@ -700,6 +700,43 @@ TEST_F(Autopilot, GotoAtTheCursorAndTheHeadingOfTheCursor) {
     EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
 }
 
+// The chart view's lowest box: the time to go over the speed, whose value
+// starts at the box's left under the title on the right.
+constexpr int kSpeedBoxY = 432, kSpeedBoxW = 156, kSpeedBoxH = 48;
+
+// A person on the chart view moves the cursor off the boat and presses
+// GOTO with the autopilot connected: while the autopilot navigates there,
+// its propeller stands under the speed's title, beside the value, not on
+// its digits.
+TEST_F(Autopilot, ThePropellerStandsBesideTheSpeedWhileTheAutopilotNavigates) {
+    ASSERT_NO_FATAL_FAILURE(start_gps("45.5,8.25"));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // The propeller runs without thrust: its still frame, every picture.
+    ql("period 3 1 0");
+    ASSERT_NO_FATAL_FAILURE(wait_for_fix());
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPRP") == "1"; })) << ql_log();
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPPT") == "0"; })) << ql_log();
+    ql("answer-goto on");
+    ASSERT_TRUE(keys_free());
+    ASSERT_TRUE(support::to_chart_view(unit()));
+    ASSERT_TRUE(cursor_active()) << unit().log();
+    const size_t from = ql_size();
+    ASSERT_TRUE(support::press_when_taken(unit(), "GOTO", "M_NAV"));
+    ASSERT_TRUE(ql_waits({"recv GOTO_WAYPOINT", "flags=0x8000"}, from)) << ql_log() << unit().log();
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPMD") == "5"; })) << ql_log();
+    ql("opstatus 46 45.5 8.25 0 1234 0 3599");
+    ASSERT_TRUE(eventually([&] {
+        return std::fabs(setting_number(unit(), "IDST") - 123 * 0.3048) < 1e-3;
+    })) << unit().setting("IDST");
+    // The speed over ground has come up to the fixes' 5 knots (m/s).
+    ASSERT_TRUE(eventually([&] {
+        return std::fabs(setting_number(unit(), "ISPD") - 5 * 1852.0 / 3600) < 0.01;
+    })) << setting_number(unit(), "ISPD");
+    EXPECT_TRUE(
+        steady_golden("autopilot_goto_speed_propeller", 0, kSpeedBoxY, kSpeedBoxW, kSpeedBoxH));
+    EXPECT_EQ(ql_line({"FAIL"}), "") << ql_log();
+}
+
 // The autopilot's waypoints on the unit: twelve stored by it, searched
 // around a point and read page by page (the distances and bearings against
 // GeographicLib's RhumbSolve on the unit's sphere), sorted by name, asked

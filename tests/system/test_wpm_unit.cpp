@@ -3,10 +3,11 @@
 // a seeded store; the six sort orders, opening a route and a group and LEFT
 // back to the directory left, the option and row menus and their wrap, the
 // zoom keys within 8 ... 25, MARK adding a highlighted waypoint, GOTO on a
-// waypoint closing the manager, a path 20 groups deep, and EXIT EXIT. The
-// manager's screens are compared with reviewed goldens (the part right of
-// the view strip it leaves at the left). The chart view's waypoint and
-// point lists, which read the same store, are worked here too.
+// waypoint closing the manager, a path 20 groups deep, an export a chart
+// card refuses, and EXIT EXIT. The manager's screens are compared with
+// reviewed goldens (the part right of the view strip it leaves at the
+// left). The chart view's waypoint and point lists, which read the same
+// store, are worked here too.
 #include "support/command.h"
 #include "support/files.h"
 #include "support/nmea_fix.h"
@@ -889,6 +890,36 @@ TEST_F(WpmCardUnit, LockShareDuplicateMoveHideDeleteAndSearchByKeysAndKeptInFlas
     EXPECT_EQ(copies, 3u) << "WP001 locked and its shared copy, WP002 shared again (the "
                              "copies replaced the records they were made of):\n"
                           << all;
+}
+
+// A chart card in the slot: the unit writes nothing to it.
+class WpmChartCardUnit : public WpmCardUnit {
+  protected:
+    WpmChartCardUnit()
+        : WpmCardUnit([](const std::string& root) {
+              seeded(root);
+              std::filesystem::create_directories(root + "/cards/0/DIZEVUZO");
+          }) {}
+
+    // The bands where the two messages stand over the manager's list: the
+    // export's note, then the card's refusal below it.
+    ::testing::AssertionResult messages_are(const std::string& golden) {
+        return support::still_region_is(u, "wpm", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        golden, 160, 640, {{218, 44}, {286, 40}});
+    }
+};
+
+// Alpha exported by keys to a chart card: the card refuses to be written,
+// and says so alone; once its message has gone the export's note says that
+// it failed, alone too. No folder is made on the card.
+TEST_F(WpmChartCardUnit, AnExportToAChartCardIsRefusedThenSaysItFailedOneMessageAtATime) {
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(multiple("Export", {"waypoint Alpha"}));
+    EXPECT_TRUE(messages_are("wpm_export_chart_card_refused"));
+    ASSERT_TRUE(eventually([&] { return u.logged("NavUINote: Export to MMC/SD card failed."); }))
+        << u.log();
+    EXPECT_TRUE(messages_are("wpm_export_chart_card_failed"));
+    EXPECT_FALSE(std::filesystem::exists(u.path("/cards/0/KORVID")));
 }
 
 // A unit in its first minutes after a software update.

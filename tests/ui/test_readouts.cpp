@@ -799,6 +799,47 @@ TEST(Readouts, AutopilotPropellerBesideTheSpeed) {
     clear_items(kAutopilotItems);
 }
 
+// A speed whose value starts at its box's left (the title on the right, as
+// in the time-to-go-over-speed box): the propeller, and the cruise gauge
+// after it, end under the title at the box's right, each of their pixels on
+// the bar and none on the value or its unit.
+TEST(Readouts, AutopilotPropellerBesideALeftAlignedSpeed) {
+    set_float("ISPD", 48.5f, D_SPEED);
+    H_DATABASE_bUpdateValueU32(FCID("SUSP"), U_KNOTS, P_HIGHEST);
+    info_set_blink(FALSE);
+    const auto box = [] {
+        Canvas c;
+        G_BMP_vSet(c.bmp, 0x2945);
+        T_INFO_nDrawInfoBox(c.bmp, 156, 46, 300, 200, FCID("ISPD"), f18x32_font_def_ptr,
+                            std_11x14_font_def_ptr, IBS_WHITE_BAR, JUSTIFY_LEFT, 0);
+        return c.pixels();
+    };
+    const S32 icon = static_cast<S32>(G_ICON_u32GetWidth(&Propeller0_icon));
+    const S32 gauge = static_cast<S32>(G_ICON_u32GetWidth(&Cruise_icon));
+    for (const bool cruise : {false, true}) {
+        Autopilot a;
+        a.running = 1;
+        a.cruise = cruise ? 1 : 0;
+        Autopilot none = a;
+        none.connected = 0;
+        set_autopilot(none);
+        const std::vector<U16> without = box();
+        set_autopilot(a);
+        const std::vector<U16> with = box();
+        const Canvas::Box d = differences(without, with);
+        ASSERT_LE(d.left, d.right) << cruise;
+        EXPECT_LE(d.right, 300 + 156 - 5) << cruise;
+        EXPECT_GE(d.left, 300 + 156 - 4 - icon - (cruise ? 5 + gauge : 0)) << cruise;
+        const U16 bar = without[static_cast<size_t>((479 - 202) * 800 + 302)];
+        for (size_t i = 0; i < with.size(); ++i)
+            if (with[i] != without[i])
+                ASSERT_EQ(without[i], bar)
+                    << "x " << i % 800 << " y " << 479 - i / 800 << " " << cruise;
+    }
+    info_set_blink(TRUE);
+    clear_items(kAutopilotItems);
+}
+
 // The text calls place their text as the boxes are placed (a negative x
 // from the right edge, a negative y from the top) in the readout colour;
 // a right-aligned text too wide for its room starts at x 0.

@@ -1,6 +1,7 @@
 // The view task's frames: the split view's geometry and a reviewed picture,
 // the 100 ms spacing of redraws, an expedited redraw abandoning a slow one,
-// a view that is gone, and the frozen screen of a screenshot.
+// a view that is gone, the remote's data page over the view's own overlays,
+// and the frozen screen of a screenshot.
 #include "ui_test.h"
 
 #include "fakes/chart_view.h"
@@ -33,6 +34,12 @@ void fill_window(BITMAP* b, WINDOW_SPECIFICATION_POINTER w) {
 // A small square at the lower left, in the colour of its user word.
 void corner_square(BITMAP* b, WINDOW_SPECIFICATION_POINTER w) {
     POINT p{0, 0};
+    G_BOX_vDrawFilled(b, static_cast<COLOR>(w->u32User), &p, 20, 20);
+}
+
+// The same square at the lower right.
+void right_square(BITMAP* b, WINDOW_SPECIFICATION_POINTER w) {
+    POINT p{700, 0};
     G_BOX_vDrawFilled(b, static_cast<COLOR>(w->u32User), &p, 20, 20);
 }
 
@@ -249,6 +256,29 @@ TEST_F(ViewTask, ViewThatIsGoneGivesGreyAndTheNextView) {
     L_CLOCK_Sleep(300);
     H_DATABASE_bUpdateValueBoolean(shown, TRUE, P_NORMAL);
     ASSERT_TRUE(eventually([] { return current_view() == COLOR_TEST6_PRIORITY; }));
+}
+
+// The remote's data page paints the whole screen over the view: an overlay
+// of the view after it in the list (a weather legend) stays under it, one of
+// every view (a note) is drawn over it, and the legend is back once the page
+// goes.
+TEST_F(ViewTask, TheRemotesDataPageCoversTheViewsOwnOverlays) {
+    ASSERT_TRUE(register_layer(fill_window, COLOR_TEST4_PRIORITY, USED_BY_NONE, 0x0010));
+    show(COLOR_TEST4_PRIORITY, 400, 240, 0x0010);
+    ASSERT_TRUE(register_layer(right_square, XMWEATHER_LEGEND_LAYER, COLOR_TEST4_PRIORITY, 0xF800));
+    ASSERT_TRUE(register_layer(corner_square, NOTE_LAYER, USED_BY_ALL, 0xFFE0));
+    const auto shows = [](COLOR middle, COLOR right, COLOR corner) {
+        return eventually([&] {
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+            const std::vector<U16> px = screen();
+            return at(px, 400, 240) == middle && at(px, 705, 5) == right && at(px, 5, 5) == corner;
+        });
+    };
+    ASSERT_TRUE(shows(0x0010, 0xF800, 0xFFE0));
+    ASSERT_TRUE(register_layer(fill_window, INFO_BT_REMOTE_LAYER, USED_BY_ALL, 0xFFFF));
+    EXPECT_TRUE(shows(0xFFFF, 0xFFFF, 0xFFE0));
+    ASSERT_TRUE(unregister_layer(INFO_BT_REMOTE_LAYER));
+    EXPECT_TRUE(shows(0x0010, 0xF800, 0xFFE0));
 }
 
 TEST_F(ViewTask, ScreenshotFreezesTheScreenButAlarmsStayVisible) {

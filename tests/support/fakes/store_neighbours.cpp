@@ -152,7 +152,8 @@ char* make_card_folder(const char* const* ppcFolders, const U32*) {
     memcpy(out, dir.c_str(), dir.size() + 1);
     return out;
 }
-constexpr NAV_STORE_CARD_CALLS kCard = {make_card_folder};
+// The fake card puts up no message of its own for an export to wait out.
+constexpr NAV_STORE_CARD_CALLS kCard = {make_card_folder, [] {}};
 const bool s_bFolderMakerHandedIn = (T_NAV_STORE_vSetCardCalls(&kCard), true);
 } // namespace
 

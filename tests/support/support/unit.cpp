@@ -423,8 +423,8 @@ void close_alarm_boxes(Unit& u) {
         },
         60000, 100);
     if (there) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no view " << view << " (CVEW " << u.setting("CVEW")
-                                         << ")";
+    return ::testing::AssertionFailure()
+           << "no view " << view << " (CVEW " << u.setting("CVEW") << ")";
 }
 
 ::testing::AssertionResult still_region_is(Unit& u, const std::string& what,
