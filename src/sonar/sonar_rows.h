@@ -16,7 +16,6 @@
 #include "ui/menu_rows.h"
 
 #include <cstddef>
-#include <iterator>
 
 namespace sonar_rows {
 
@@ -249,15 +248,10 @@ inline constexpr SONAR_ROW kRows[] = {
                    kChoicesAtRunTime, M_BASIC)},
 };
 
-constexpr bool in_order() {
-    for (size_t i = 0; i < std::size(kRows); ++i)
-        if (static_cast<size_t>(kRows[i].name) != i) return false;
-    return true;
-}
-static_assert(in_order(), "the table lists its rows in the order ROW names them");
+static_assert(menu_rows_in_order(kRows), "the table lists its rows in the order ROW names them");
 
 constexpr const MENU_ROW& row(ROW name) {
-    return kRows[static_cast<size_t>(name)].row;
+    return menu_row_named(kRows, name);
 }
 
 } // namespace sonar_rows

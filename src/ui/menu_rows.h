@@ -141,6 +141,19 @@ constexpr MENU_ROW menu_sub_menu(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY 
             nullptr, nullptr, nullptr, FALSE, MENU_ROW_DEFAULT::NONE,  0,     0};
 }
 
+// An owner's table whose entries (`name`, `row`) are named by an enum in the
+// order of the table: whether they are, and the row of a name.
+template <typename Entry, size_t N> constexpr bool menu_rows_in_order(const Entry (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (static_cast<size_t>(rows[i].name) != i) return false;
+    return true;
+}
+
+template <typename Entry, size_t N, typename Name>
+constexpr const MENU_ROW& menu_row_named(const Entry (&rows)[N], Name name) {
+    return rows[static_cast<size_t>(name)].row;
+}
+
 // The choices of a selector whose owner finds them at run time (the cards
 // or folders there are) and gives them as it declares the row.
 inline constexpr MENU_CHOICE_LIST kChoicesAtRunTime = {nullptr, nullptr, 0};
