@@ -19,6 +19,7 @@
 #include "core/system_state.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
+#include "accessory/accessory_rows.h"
 #include "lang/accessory.h"
 #include "lang/gps.h"
 #include "lang/radar.h"
@@ -87,7 +88,6 @@ LANG_TEXT* const kAltitudeTexts[] = {&lang::Meters, &lang::Feet};
 constexpr U32 kAltitudeValues[] = {U_METRES, U_FEET};
 LANG_TEXT* const kOffOnTexts[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
-LANG_TEXT* const kBarovaneSub[] = {&lang::Barovane};
 
 constexpr MENU_PRIORITY prio(U32 p) {
     return static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + p);
@@ -130,8 +130,7 @@ void T_BAROMETER_vSetupDatabaseItems() {
 }
 
 void T_BAROMETER_vSetupMenuItems() {
-    U_MENU_bRegisterMainSubMenu(&lang::Barovane, &lang::Accessories_tab, MENU_BAROMETER,
-                                kBarovaneSub, kBarovaneSub, nullptr, 1, M_BASIC);
+    register_menu_sub_menu_row(accessory_rows::row(accessory_rows::ROW::BAROMETER));
     // Domestic models offer no mmHg and keep altitude in feet.
     U_MENU_bRegisterSubMenuSelectorMenu(&lang::Units_Pressure, &lang::Barovane, nullptr, prio(0),
                                         kSUPR, domestic() ? 2 : 3, kPressureTexts, kPressureValues,

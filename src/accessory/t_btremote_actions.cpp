@@ -21,6 +21,7 @@
 #include "lang/wpmanager.h"
 #include "lang/system.h"
 #include "nav/nav_rows.h"
+#include "sonar/sonar_rows.h"
 #include "radar/t_radar.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_menu.h"
@@ -58,22 +59,30 @@ constexpr REMOTE_KEY_ACTION nav_setting(FOURCHARID key, VISUAL_CONFIRMATION_TYPE
     return {FALSE, nullptr, key, conf, row.text, row.tab, addKind};
 }
 
+// A setting shown as one of the sonar's menu rows: its title and tab are the
+// row's; `key` is the remote's own where it sets another item than the row.
+constexpr REMOTE_KEY_ACTION sonar_setting(sonar_rows::ROW name, VISUAL_CONFIRMATION_TYPE conf,
+                                          U32 addKind, FOURCHARID key = 0) {
+    const MENU_ROW& row = sonar_rows::row(name);
+    return {FALSE, nullptr, key != 0 ? key : row.key, conf, row.text, row.tab, addKind};
+}
+
 // {action?, action, setting, confirmation, title, location, add kind}
 const REMOTE_KEY_ACTION s_KeyActionSonar2D_PlusMinus[] = {
     {FALSE, nullptr, FCID("SSS2"), kMenu, &lang::Sonar_Sensitivity, nullptr, 0},
     {FALSE, nullptr, FCID("SSSP"), kMenu, &lang::Chart_Speed, nullptr, 13},
-    {FALSE, nullptr, FCID("SSCL"), kMenu, &lang::Surface_Clutter, &lang::Sonar, 0},
+    sonar_setting(sonar_rows::ROW::SURFACE_CLUTTER, kMenu, 0),
     {FALSE, nullptr, FCID("SSMD"), kMenu, &lang::Lower_Range, nullptr, 0},
-    {FALSE, nullptr, FCID("YSNF"), kMenu, &lang::Noise_Filter, &lang::Sonar, 8},
+    sonar_setting(sonar_rows::ROW::NOISE_FILTER, kMenu, 8),
 };
 const REMOTE_KEY_ACTION s_KeyActionSonar2D_Menu[] = {
-    {FALSE, nullptr, FCID("SSSV"), kBox, &lang::Beam_Select, &lang::Sonar, 0},
+    sonar_setting(sonar_rows::ROW::BEAM_SELECT_83KHZ, kBox, 0, FCID("SSSV")),
     {TRUE, T_VIEW_vToggleRecordingState, FCID("CSRE"), kBox, &lang::Sonar_Recording, nullptr, 1},
-    {FALSE, nullptr, FCID("SSRW"), kBox, &lang::ZKV_Window, &lang::Sonar, 0},
-    {FALSE, nullptr, FCID("STVG"), kBox, &lang::Emberset, &lang::Sonar, 0},
+    sonar_setting(sonar_rows::ROW::ZKV_WINDOW, kBox, 0),
+    sonar_setting(sonar_rows::ROW::EMBERSET, kBox, 0, FCID("STVG")),
     {FALSE, nullptr, FCID("SSEN"), kBox, &lang::Sonar, nullptr, 1},
-    {FALSE, nullptr, FCID("SSPL"), kBox, &lang::Sonar_Colors, &lang::Sonar, 0},
-    {FALSE, nullptr, FCID("SSFI"), kBox, &lang::Tallyfin_Plus, &lang::Sonar, 0},
+    sonar_setting(sonar_rows::ROW::SONAR_COLORS, kBox, 0),
+    sonar_setting(sonar_rows::ROW::FISH_ID, kBox, 0, FCID("SSFI")),
 };
 const REMOTE_KEY_ACTION s_KeyActionChartVex_PlusMinus[] = {
     {TRUE, T_BTREMOTE_vChartZoom, 0, kNone, &lang::Remote_Zoom, &lang::Chart, 0},

@@ -14,6 +14,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
+#include "accessory/accessory_rows.h"
 #include "lang/accessory.h"
 #include "lang/nav.h"
 #include "lang/radar.h"
@@ -292,15 +293,12 @@ void btr_copy_statement(char (&dest)[BTR_STATEMENT_SIZE], const char* pSource) {
 
 void T_BTREMOTE_vSetupAccessoryMenu(BOOLEAN bEnable) {
     if (bEnable && s_bMenusSetUp) return;
-    if (bEnable) {
-        static LANG_TEXT* const self[] = {&lang::Wireless_Remote};
-        U_MENU_bRegisterMainSubMenu(&lang::Wireless_Remote, &lang::Accessories_tab, MENU_BTREMOTE,
-                                    self, self, nullptr, 1, M_BASIC);
-    }
+    const MENU_ROW& row = accessory_rows::row(accessory_rows::ROW::WIRELESS_REMOTE);
+    if (bEnable) register_menu_sub_menu_row(row);
     for (const Branch& b : kBranches)
         setup_branch(b, bEnable);
     T_BTREMOTE_vSetupOptionsMenu(bEnable);
-    if (!bEnable) U_MENU_bUnregisterMainMenuItem(&lang::Wireless_Remote, &lang::Accessories_tab);
+    if (!bEnable) unregister_menu_row(row);
     s_bMenusSetUp = bEnable != FALSE;
 }
 

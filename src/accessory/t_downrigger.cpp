@@ -17,6 +17,7 @@
 #include "core/system_state.h"
 #include "core/u_convert.h"
 #include "host/host_dev.h"
+#include "accessory/accessory_rows.h"
 #include "lang/accessory.h"
 #include "lang/radar.h"
 #include "lang/system.h"
@@ -541,11 +542,7 @@ void dl_release_tick(void) {
 }
 
 void dl_register_zone_alarm_slider(void) {
-    static const MENU_LIMITS limits[] = {
-        {U_FEET, 0, 100, 1}, {U_METRES, 0, 35, 0.5f}, {U_NONE, 0, 100, 1}};
-    U_MENU_bRegisterMainSliderMenu(&lang::Downrigger_Zone_Alarm, &lang::Alarms,
-                                   MENU_DOWNRIGGER_ZONE_ALARM, kSDDA, limits, &lang::Off, nullptr,
-                                   nullptr, M_BASIC);
+    register_menu_row(accessory_rows::row(accessory_rows::ROW::DOWNRIGGER_ZONE_ALARM));
 }
 
 // ---- Entry points

@@ -10,6 +10,7 @@
 #include "core/l_utils.h"
 #include "core/u_convert.h"
 #include "graphics/icons.h"
+#include "accessory/accessory_rows.h"
 #include "lang/accessory.h"
 #include "lang/system.h"
 #include "platform/t_tone.h"
@@ -75,7 +76,6 @@ LANG_TEXT* const kNumbers[DL_MAX_DOWNRIGGERS] = {&lang::Dl_1, &lang::Dl_2, &lang
                                                  &lang::Dl_4, &lang::Dl_5, &lang::Dl_6};
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
-LANG_TEXT* const kSubMenu[] = {&lang::DurmelLink};
 
 // The two alarm tones: a 400 ms pulse at 3500, 2500 and 1500 Hz.
 constexpr TONE_FREQUENCY kAlarmFrequencies{3500, 2500, 1500};
@@ -120,11 +120,10 @@ void T_DOWNRIGGER_vSetupAccessoryMenu(BOOLEAN bEnable) {
         U_MENU_bUnregisterSubMenuItem(&lang::DurmelLink, &lang::Control_POS_Downriggers);
         U_MENU_bUnregisterSubMenuItem(&lang::DurmelLink, &lang::Downrigger_Setup);
         U_MENU_bUnregisterSubMenuItem(&lang::DurmelLink, &lang::Mode_Display);
-        U_MENU_bUnregisterMainMenuItem(&lang::DurmelLink, &lang::Accessories_tab);
+        unregister_menu_row(accessory_rows::row(accessory_rows::ROW::DOWNRIGGER));
         return;
     }
-    U_MENU_bRegisterMainSubMenu(&lang::DurmelLink, &lang::Accessories_tab, MENU_DOWNRIGGER,
-                                kSubMenu, kSubMenu, nullptr, 1, M_BASIC);
+    register_menu_sub_menu_row(accessory_rows::row(accessory_rows::ROW::DOWNRIGGER));
     U_MENU_bRegisterSubMenuActionMenu(&lang::Downrigger_Setup, &lang::DurmelLink,
                                       &zipmenu_downrigger_setup_icon, MENU_SETUP_DOWNRIGGERS,
                                       T_DOWNRIGGER_vEditDownriggerSetup, FALSE, M_BASIC);

@@ -11,6 +11,7 @@
 #include "lang/system.h"
 #include "sonar/s_transducer.h"
 #include "sonar/s_transducer_enable.h"
+#include "sonar/sonar_rows.h"
 #include "sonar/s_transducer_internal.h"
 #include "sonar/u_ping.h"
 #include "ui/u_menu.h"
@@ -164,9 +165,8 @@ void build_selector_list() {
 void register_tab_once() {
     U_MENU_bRegisterTab(&lang::Sonar, SONAR_TAB_PRIORITY, &SonarTab_icon, M_BASIC);
     build_selector_list();
-    U_MENU_bRegisterMainSelectorMenu(&lang::Connected_Transducer, &lang::Sonar,
-                                     MENU_TRANSDUCER_SELECT, FCID("SSTS"), u8TransducersInList,
-                                     TransducerList, TransducerValues, M_BASIC);
+    register_menu_row_choices(sonar_rows::row(sonar_rows::ROW::CONNECTED_TRANSDUCER),
+                              {TransducerList, TransducerValues, u8TransducersInList});
     for (const VIEW_AND_SPLIT& v : All2DViews)
         U_MENU_bRegisterZipmenuMenu(v.eView, v.eSplit);
     U32 imaging = 0;

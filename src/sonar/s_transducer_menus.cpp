@@ -14,6 +14,7 @@
 #include "sonar/s_transducer_internal.h"
 #include "sonar/t_n_history.h"
 #include "sonar/t_n_ping.h"
+#include "sonar/sonar_rows.h"
 #include "ui/menu_priority.h"
 #include "ui/t_info.h"
 #include "ui/u_menu.h"
@@ -28,85 +29,36 @@ constexpr F32 kDefaultDeepestRangeMetres = 100.0f;
 
 BOOLEAN s_bSuperUserMenusEnabled = FALSE;
 
-// --- Choices and limits -------------------------------------------------------
+using sonar_rows::k1To10;
+using sonar_rows::kDepthSteps;
+using sonar_rows::ROW;
 
+// The hot menus' choices and limits; those of the main menu are its rows'.
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 const U32 kOffOnValues[] = {0, 1};
-const ICON* const kFishAlarmIcons[] = {&Off_icon, &LRMSfish_icon, &LRMfish_icon, &LRfish_icon};
-const U32 kFishAlarmValues[] = {0, 1, 2, 3};
-LANG_TEXT* const kBottomView[] = {&lang::Ridgeprint, &lang::WhiteLine};
-const U32 kBottomViewValues[] = {0, 1};
-LANG_TEXT* const kTvg[] = {&lang::Max_Mode, &lang::Clear_Mode};
-const U32 kTvgValues[] = {FALSE, TRUE};
-LANG_TEXT* const kZkv[] = {&lang::Wide, &lang::Narrow, &lang::Off};
-const U32 kZkvValues[] = {100, 66, 0};
-LANG_TEXT* const kZoomWidth[] = {&lang::Narrow, &lang::Medium, &lang::Wide};
-const U32 kZoomWidthValues[] = {320, 240, 160};
-LANG_TEXT* const kColours[] = {
-    &lang::Gray,      &lang::Green,     &lang::Inverse,  &lang::Original_Palette,
-    &lang::Palette_1, &lang::Palette_2, &lang::Palette_3};
-const U32 kColourValues[] = {5, 7, 6, 4, 1, 2, 3};
-LANG_TEXT* const kBeam83[] = {&lang::Beam_200_83kHz, &lang::kHz_200, &lang::kHz_83};
-LANG_TEXT* const kBeam50[] = {&lang::Beam_200_50kHz, &lang::kHz_200, &lang::kHz_50};
-const U32 kBeamValues[] = {4, 1, 0};
-LANG_TEXT* const kBeam200And83[] = {&lang::kHz_200, &lang::kHz_83};
-LANG_TEXT* const kBeam200And50[] = {&lang::kHz_200, &lang::kHz_50};
-LANG_TEXT* const kBeam200And455[] = {&lang::kHz_200, &lang::kHz_455};
-const U32 kBeam200AndLowValues[] = {1, 0};
-const U32 kBeam200And455Values[] = {1, 2};
-LANG_TEXT* const kNoise[] = {&lang::Off,    &lang::Low,    &lang::Medium,
-                             &lang::High_1, &lang::High_2, &lang::High_3};
-const U32 kNoiseValues[] = {0, 25, 50, 75, 100, 125};
-LANG_TEXT* const kWater[] = {&lang::Fresh, &lang::Salt_shallow, &lang::Salt_deep};
-const U32 kWaterValues[] = {0, 2, 1};
-const U32 kDepthLinesValues[] = {0, 3};
 LANG_TEXT* const kQuad[] = {&lang::Layout_Default, &lang::Layout_Classic, &lang::Layout_Slanted};
 const U32 kQuadValues[] = {1, 0, 3};
-LANG_TEXT* const kPower[] = {&lang::Auto_Sonar, &lang::Low, &lang::Medium, &lang::High};
-const U32 kPowerValues[] = {0, 1, 2, 3};
-LANG_TEXT* const kBandwidth[] = {&lang::Auto_Sonar, &lang::Narrow, &lang::Medium, &lang::Wide};
-const U32 kBandwidthValues[] = {0, 1, 3, 2};
-LANG_TEXT* const kFreq800[] = {&lang::kHz_455, &lang::kHz_800};
-LANG_TEXT* const kFreq262[] = {&lang::kHz_455, &lang::kHz_262};
-const U32 kFreq800Values[] = {FCID("SSF4"), FCID("SSF5")};
-const U32 kFreq262Values[] = {FCID("SSF4"), FCID("SSF3")};
-
-const MENU_LIMITS k1To10[] = {{U_NONE, 1, 10, 1}};
 const MENU_LIMITS k1To20[] = {{U_NONE, 1, 20, 1}};
-const MENU_LIMITS kBalance[] = {{U_NONE, -10, 10, 1}};
-const MENU_LIMITS k200kHzAdj[] = {{U_NONE, 50, 400, 1}};
-const MENU_LIMITS kLFAdj[] = {{U_NONE, 10, 200, 1}};
-const MENU_LIMITS kCycles[] = {{U_NONE, 0, 80, 1}};
-const MENU_LIMITS kWhiteLine[] = {{U_NONE, 1, 256, 1}};
-const MENU_LIMITS kCutoff[] = {{U_NONE, 1, 255, 1}};
-const MENU_LIMITS kDepthAlarm[] = {
-    {U_FEET, 0, 100, 1}, {U_METRES, 0, 30, 0.5f}, {U_FATHOMS, 0, 50, 0.1f}, {U_NONE, 1, 10, 1}};
-const MENU_LIMITS kDepthOffset[] = {
-    {U_FEET, -10, 10, 0.1f}, {U_METRES, -3, 3, 0.1f}, {U_FATHOMS, -4, 4, 0.1f}, {U_NONE, 1, 10, 1}};
-const MENU_STEP_LEVELS kDepthSteps[] = {
-    {U_FEET, 50, 150}, {U_METRES, 15, 45}, {U_FATHOMS, 10, 25}, {U_NONE, 15, 45}};
 
-// The depth classes: deepest range, lower-range limits, upper-range limits.
+// The depth classes: deepest range, its Max Depth row (whose limits the
+// lower range has too), upper-range limits.
 struct DepthClass {
     F32 fDeepestMetres;
-    MENU_LIMITS lower[4];
+    ROW maxDepth;
     MENU_LIMITS upper[4];
 };
 const DepthClass k3280ft = {
     1000.0f,
-    {{U_FEET, 1, 3280, 1}, {U_METRES, 0, 1000, 1}, {U_FATHOMS, 0, 545, 1}, {U_NONE, 1, 10, 1}},
+    ROW::MAX_DEPTH_3280FT,
     {{U_FEET, 0, 3270, 1}, {U_METRES, 0, 997, 1}, {U_FATHOMS, 0, 543, 1}, {U_NONE, 1, 10, 1}}};
 const DepthClass k1500ft = {
     500.0f,
-    {{U_FEET, 1, 1500, 1}, {U_METRES, 0, 500, 1}, {U_FATHOMS, 0, 250, 1}, {U_NONE, 1, 10, 1}},
+    ROW::MAX_DEPTH_1500FT,
     {{U_FEET, 0, 1490, 1}, {U_METRES, 0, 497, 1}, {U_FATHOMS, 0, 248, 1}, {U_NONE, 1, 10, 1}}};
-const DepthClass k1000ft = {
-    330.0f,
-    {{U_FEET, 1, 1000, 1}, {U_METRES, 0, 330, 1}, {U_FATHOMS, 0, 170, 1}, {U_NONE, 1, 10, 1}},
-    {}};
+const DepthClass k1000ft = {330.0f, ROW::MAX_DEPTH_1000FT, {}};
 const DepthClass k240ft = {
     75.0f,
-    {{U_FEET, 1, 240, 1}, {U_METRES, 0, 75, 1}, {U_FATHOMS, 0, 40, 1}, {U_NONE, 1, 10, 1}},
+    ROW::MAX_DEPTH_240FT,
     {{U_FEET, 0, 230, 1}, {U_METRES, 0, 72, 1}, {U_FATHOMS, 0, 38, 1}, {U_NONE, 1, 10, 1}}};
 
 // --- Helpers --------------------------------------------------------------------
@@ -120,34 +72,13 @@ BOOLEAN model_has(U32 beams) {
     return (S_TRANSDUCER_u32GetBeamsSupportedByModel() & beams) != 0;
 }
 
-template <size_t N>
-void main_selector(BOOLEAN on, LANG_TEXT* title, LANG_TEXT* tab, MENU_PRIORITY priority,
-                   const char (&key)[5], LANG_TEXT* const (&choices)[N], const U32 (&values)[N],
-                   MENU_USER_LEVEL level) {
+// Declares (on) or takes away the row.
+void main_row(BOOLEAN on, ROW name) {
+    const MENU_ROW& row = sonar_rows::row(name);
     if (on)
-        U_MENU_bRegisterMainSelectorMenu(title, tab, priority, FCID(key), N, choices, values,
-                                         level);
+        register_menu_row(row);
     else
-        U_MENU_bUnregisterMainMenuItem(title, tab);
-}
-
-void main_slider(BOOLEAN on, LANG_TEXT* title, LANG_TEXT* tab, MENU_PRIORITY priority,
-                 const char (&key)[5], const MENU_LIMITS* limits, LANG_TEXT* left,
-                 MENU_USER_LEVEL level) {
-    if (on)
-        U_MENU_bRegisterMainSliderMenu(title, tab, priority, FCID(key), limits, left, nullptr,
-                                       nullptr, level);
-    else
-        U_MENU_bUnregisterMainMenuItem(title, tab);
-}
-
-void main_progress(BOOLEAN on, LANG_TEXT* title, MENU_PRIORITY priority, const char (&key)[5],
-                   const MENU_LIMITS* limits, MENU_USER_LEVEL level) {
-    if (on)
-        U_MENU_bRegisterMainProgBarMenu(title, &lang::Sonar, priority, FCID(key), limits, nullptr,
-                                        nullptr, nullptr, level);
-    else
-        U_MENU_bUnregisterMainMenuItem(title, &lang::Sonar);
+        unregister_menu_row(row);
 }
 
 template <typename Register>
@@ -177,18 +108,17 @@ void view_with_readouts(BOOLEAN on, DRAW_FUNCTION* draw, LAYER_ID view, const ch
 void lower_range(BOOLEAN on, const DepthClass& c) {
     if (!on) {
         s_transducer_set_maximum_depth_range(kDefaultDeepestRangeMetres);
-        U_MENU_bUnregisterMainMenuItem(&lang::Max_Depth, &lang::Sonar);
+        main_row(FALSE, c.maxDepth);
         in_2d_views(FALSE, &lang::Lower_Range, -1, [](const VIEW_AND_SPLIT&) {});
         return;
     }
     s_transducer_set_maximum_depth_range(c.fDeepestMetres);
-    U_MENU_bRegisterMainVarStepSliderMenu(&lang::Max_Depth, &lang::Sonar, MENU_MAX_DEPTH_TO_PING,
-                                          FCID("YSMD"), c.lower, kDepthSteps, &lang::Auto_Sonar,
-                                          nullptr, nullptr, M_ADVANCED);
+    const MENU_ROW& maxDepth = sonar_rows::row(c.maxDepth);
+    register_menu_row(maxDepth);
     in_2d_views(TRUE, &lang::Lower_Range, -1, [&](const VIEW_AND_SPLIT& v) {
-        U_MENU_bRegisterHotVarStepSliderMenu(&lang::Lower_Range, &LDepRange_icon, MENU_LOWER_DEPTH,
-                                             FCID("YSLD"), c.lower, kDepthSteps, &lang::Auto_Sonar,
-                                             nullptr, nullptr, M_BASIC, v.eView, v.eSplit);
+        U_MENU_bRegisterHotVarStepSliderMenu(
+            &lang::Lower_Range, &LDepRange_icon, MENU_LOWER_DEPTH, FCID("YSLD"), maxDepth.limits,
+            kDepthSteps, &lang::Auto_Sonar, nullptr, nullptr, M_BASIC, v.eView, v.eSplit);
     });
 }
 
@@ -245,104 +175,82 @@ void vViewOverlayCombo(BOOLEAN) {}
 // --- Main-menu items -----------------------------------------------------------------
 
 void vMenuFishAlarm(BOOLEAN bEnable) {
-    if (bEnable)
-        U_MENU_bRegisterMainIconSelectorMenu(
-            &lang::Vivu_DO_Alarm, &lang::Alarms, MENU_FISH_ID_ALARM, FCID("YSFA"),
-            std::size(kFishAlarmIcons), kFishAlarmIcons, kFishAlarmValues, M_BASIC);
-    else
-        U_MENU_bUnregisterMainMenuItem(&lang::Vivu_DO_Alarm, &lang::Alarms);
+    main_row(bEnable, ROW::FISH_ALARM);
 }
 
 void vMenuDepthAlarm(BOOLEAN bEnable) {
-    main_slider(bEnable, &lang::Depth_Alarm, &lang::Alarms, MENU_DEPTH_ALARM, "YSDA", kDepthAlarm,
-                &lang::Off, M_BASIC);
+    main_row(bEnable, ROW::DEPTH_ALARM);
 }
 
 void vMenuFishSensitivity(BOOLEAN bEnable) {
-    main_progress(bEnable, &lang::Vivu_DO_Sensitivity, MENU_FISH_ID_SENSITIVITY, "YSFS", k1To10,
-                  M_BASIC);
+    main_row(bEnable, ROW::FISH_SENSITIVITY);
 }
 
 void vMenuFishId(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Tallyfin_Plus, &lang::Sonar, MENU_FISH_ID, "YSFI", kOffOn,
-                  kOffOnValues, M_BASIC);
+    main_row(bEnable, ROW::FISH_ID);
 }
 
 void vMenuBottomView(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Bottom_View, &lang::Sonar, MENU_BOTTOM_VIEW, "SSBV", kBottomView,
-                  kBottomViewValues, M_BASIC);
+    main_row(bEnable, ROW::BOTTOM_VIEW);
 }
 
 void vMenuSurfaceClutter(BOOLEAN bEnable) {
-    main_progress(bEnable, &lang::Surface_Clutter, MENU_SURFACE_CLUTTER, "SSCL", k1To10, M_BASIC);
-    main_selector(bEnable, &lang::Emberset, &lang::Sonar, MENU_SONAR_TVG_SELECT, "YTVG", kTvg,
-                  kTvgValues, M_BASIC);
+    main_row(bEnable, ROW::SURFACE_CLUTTER);
+    main_row(bEnable, ROW::EMBERSET);
 }
 
 void vMenuZKVWindow(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::ZKV_Window, &lang::Sonar, MENU_ZKV_WINDOW, "SSRW", kZkv,
-                  kZkvValues, M_BASIC);
+    main_row(bEnable, ROW::ZKV_WINDOW);
 }
 
 void vMenuDepthOffset(BOOLEAN bEnable) {
-    main_slider(bEnable, &lang::Depth_Offset, &lang::Setup, MENU_DEPTH_OFFSET, "YDPO", kDepthOffset,
-                nullptr, M_ADVANCED);
+    main_row(bEnable, ROW::DEPTH_OFFSET);
 }
 
 void vMenu200kHzFrequency(BOOLEAN bEnable) {
     if (!super_user()) return;
-    main_slider(bEnable, &lang::Adj_200kHz, &lang::Sonar, MENU_200KHZ_FREQUENCY, "CSF2", k200kHzAdj,
-                nullptr, M_BASIC);
+    main_row(bEnable, ROW::ADJ_200KHZ);
 }
 
 void vMenuLFFrequency(BOOLEAN bEnable) {
     if (!super_user()) return;
-    main_slider(bEnable, &lang::Adj_LF, &lang::Sonar, MENU_LF_FREQUENCY, "CSFL", kLFAdj, nullptr,
-                M_BASIC);
+    main_row(bEnable, ROW::ADJ_LF);
 }
 
 void vMenuZoomWidthWindow(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Zoom_Width, &lang::Sonar, MENU_ZOOM_WIDTH_WINDOW, "SSZW",
-                  kZoomWidth, kZoomWidthValues, M_BASIC);
+    main_row(bEnable, ROW::ZOOM_WIDTH);
 }
 
 void vMenu2DSonarColors(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Sonar_Colors, &lang::Sonar, MENU_SONAR_COLORS, "SSPL", kColours,
-                  kColourValues, M_BASIC);
+    main_row(bEnable, ROW::SONAR_COLORS);
 }
 
 void vMenuColorIntensityBar(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Color_Bar, &lang::Sonar, MENU_COLOR_INTENSITY_BAR, "SSCI", kOffOn,
-                  kOffOnValues, M_BASIC);
+    main_row(bEnable, ROW::COLOR_BAR);
 }
 
 void vMenu455kHzSensitivity(BOOLEAN bEnable) {
     if (bEnable && !model_has(BEAMS_455KHZ_DOWN | BEAMS_455KHZ_QUAD | BEAMS_455KHZ_SWEEPFAN))
         return;
-    main_slider(bEnable, &lang::Sensitivity_455kHz, &lang::Sonar, MENU_455KHZ_QB_SENSITIVITY,
-                "SSS4", kBalance, nullptr, M_ADVANCED);
+    main_row(bEnable, ROW::SENSITIVITY_455KHZ);
 }
 
 void vMenu83kHzSensitivity(BOOLEAN bEnable) {
     if (!model_has(BEAMS_83KHZ)) return;
-    main_slider(bEnable, &lang::Sensitivity_83kHz, &lang::Sonar, MENU_83KHZ_SENSITIVITY, "SSS8",
-                kBalance, nullptr, M_ADVANCED);
+    main_row(bEnable, ROW::SENSITIVITY_83KHZ);
 }
 
 void vMenu50kHzSensitivity(BOOLEAN bEnable) {
     if (!model_has(BEAMS_50KHZ)) return;
-    main_slider(bEnable, &lang::Sensitivity_50kHz, &lang::Sonar, MENU_50KHZ_SENSITIVITY, "SSS5",
-                kBalance, nullptr, M_ADVANCED);
+    main_row(bEnable, ROW::SENSITIVITY_50KHZ);
 }
 
 void vMenuBeam83kHzSelect(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV", kBeam83,
-                  kBeamValues, M_BASIC);
+    main_row(bEnable, ROW::BEAM_SELECT_83KHZ);
 }
 
 void vMenuBeam50kHzSelect(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV", kBeam50,
-                  kBeamValues, M_BASIC);
+    main_row(bEnable, ROW::BEAM_SELECT_50KHZ);
 }
 
 void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
@@ -350,71 +258,52 @@ void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
     H_DATABASE_bFetchU32(FCID("YST1"), &type, nullptr, nullptr);
     if (type == TRANSDUCER_DOWN_IMAGING_200_83) {
         if (!model_has(BEAMS_83KHZ)) return;
-        main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV",
-                      kBeam200And83, kBeam200AndLowValues, M_BASIC);
+        main_row(bEnable, ROW::BEAM_SELECT_200_83KHZ);
     } else if (type == TRANSDUCER_DOWN_IMAGING_200_50) {
         if (!model_has(BEAMS_50KHZ)) return;
-        main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV",
-                      kBeam200And50, kBeam200AndLowValues, M_BASIC);
+        main_row(bEnable, ROW::BEAM_SELECT_200_50KHZ);
     } else {
         if (!model_has(BEAMS_455KHZ_DOWN)) return;
-        main_selector(bEnable, &lang::Beam_Select, &lang::Sonar, MENU_BEAM_SELECT, "YSSV",
-                      kBeam200And455, kBeam200And455Values, M_BASIC);
+        main_row(bEnable, ROW::BEAM_SELECT_200_455KHZ);
     }
 }
 
 void vMenuNoiseFilter(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Noise_Filter, &lang::Sonar, MENU_NOISE_FILTER, "YSNF", kNoise,
-                  kNoiseValues, M_ADVANCED);
+    main_row(bEnable, ROW::NOISE_FILTER);
 }
 
 void vMenuNoiseFilterUS2(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Noise_Filter, &lang::Sonar, MENU_NOISE_FILTER, "YSNU", kNoise,
-                  kNoiseValues, M_ADVANCED);
+    main_row(bEnable, ROW::NOISE_FILTER_UNIT_2);
 }
 
 void vMenuWaterType(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Water_Type, &lang::Sonar, MENU_WATER_TYPE, "YSWA", kWater,
-                  kWaterValues, M_ADVANCED);
+    main_row(bEnable, ROW::WATER_TYPE);
 }
 
 void vMenuDepthLines(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Depth_Lines, &lang::Sonar, MENU_DEPTH_LINES, "SSDL", kOffOn,
-                  kDepthLinesValues, M_ADVANCED);
+    main_row(bEnable, ROW::DEPTH_LINES);
 }
 
 void vMenuTemperatureOverlay(BOOLEAN bEnable) {
-    main_selector(bEnable, &lang::Temperature_Graph_Menu, &lang::Sonar, MENU_TEMPERATURE_OVERLAY,
-                  "SSTO", kOffOn, kOffOnValues, M_BASIC);
+    main_row(bEnable, ROW::TEMPERATURE_GRAPH);
 }
+
+namespace {
+constexpr ROW kSuperUserRows[] = {
+    ROW::TRANSMIT_POWER,   ROW::TRANSMIT_CYCLES, ROW::WHITELINE_LEVEL, ROW::CUTOFF_50KHZ,
+    ROW::CUTOFF_83KHZ,     ROW::CUTOFF_200KHZ,   ROW::CUTOFF_455KHZ,   ROW::BANDWIDTH_50_83KHZ,
+    ROW::BANDWIDTH_200KHZ, ROW::BANDWIDTH_FV,
+};
+} // namespace
 
 void vMenuSuperUserExtras(BOOLEAN bEnable) {
     if (bEnable && super_user()) {
-        U_MENU_bRegisterMainSelectorMenu(&lang::Transmit_Power, &lang::Sonar, MENU_TRANSMIT_POWER,
-                                         FCID("SSTP"), std::size(kPower), kPower, kPowerValues,
-                                         M_ADVANCED);
-        U_MENU_bRegisterMainSliderMenu(&lang::Transmit_Cycles, &lang::Sonar, MENU_TRANSMIT_CYCLES,
-                                       FCID("SSTC"), kCycles, &lang::Auto_Sonar, nullptr, nullptr,
-                                       M_ADVANCED);
-        main_progress(TRUE, &lang::WhiteLine_Level, MENU_WHITELINE_LEVEL, "SSWF", kWhiteLine,
-                      M_ADVANCED);
-        main_progress(TRUE, &lang::Cutoff_50kHz, MENU_50KHZ_CUTOFF, "SSN5", kCutoff, M_ADVANCED);
-        main_progress(TRUE, &lang::Cutoff_83kHz, MENU_83KHZ_CUTOFF, "SSN8", kCutoff, M_ADVANCED);
-        main_progress(TRUE, &lang::Cutoff_200kHz, MENU_200KHZ_CUTOFF, "SSN2", kCutoff, M_ADVANCED);
-        main_progress(TRUE, &lang::Cutoff_455kHz, MENU_455KHZ_CUTOFF, "SSN4", kCutoff, M_ADVANCED);
-        main_selector(TRUE, &lang::Bandwidth_50_83, &lang::Sonar, MENU_BANDWIDTH_50_83, "SSW1",
-                      kBandwidth, kBandwidthValues, M_ADVANCED);
-        main_selector(TRUE, &lang::Bandwidth_200, &lang::Sonar, MENU_BANDWIDTH_200, "SSW2",
-                      kBandwidth, kBandwidthValues, M_ADVANCED);
-        main_selector(TRUE, &lang::Bandwidth_FV, &lang::Sonar, MENU_BANDWIDTH_FV, "SSW3",
-                      kBandwidth, kBandwidthValues, M_ADVANCED);
+        for (ROW r : kSuperUserRows)
+            main_row(TRUE, r);
         s_bSuperUserMenusEnabled = TRUE;
     } else if (!bEnable && s_bSuperUserMenusEnabled) {
-        for (LANG_TEXT* t :
-             {&lang::Transmit_Power, &lang::Transmit_Cycles, &lang::WhiteLine_Level,
-              &lang::Cutoff_50kHz, &lang::Cutoff_83kHz, &lang::Cutoff_200kHz, &lang::Cutoff_455kHz,
-              &lang::Bandwidth_50_83, &lang::Bandwidth_200, &lang::Bandwidth_FV})
-            U_MENU_bUnregisterMainMenuItem(t, &lang::Sonar);
+        for (ROW r : kSuperUserRows)
+            main_row(FALSE, r);
         s_bSuperUserMenusEnabled = FALSE;
     }
 }
@@ -427,35 +316,27 @@ void vMenuSideScanFrequency(U32 u32TransducerAdv) {
     case TRANSDUCER_DOWN_IMAGING_200_50:
         log_me("[%d]%s: 455/800kHz imaging frequency for %u\n", __LINE__, __func__,
                u32TransducerAdv);
-        U_MENU_bRegisterMainSelectorMenu(&lang::Imaging_Frequency, &lang::Sonar,
-                                         MENU_SIDE_VIEW_FREQUENCY_SELECT, FCID("YSSF"), 2, kFreq800,
-                                         kFreq800Values, M_BASIC);
+        main_row(TRUE, ROW::IMAGING_FREQUENCY_800KHZ);
         break;
     case 5:
         log_me("[%d]%s: 455/262kHz imaging frequency for %u\n", __LINE__, __func__,
                u32TransducerAdv);
-        U_MENU_bRegisterMainSelectorMenu(&lang::Imaging_Frequency, &lang::Sonar,
-                                         MENU_SIDE_VIEW_FREQUENCY_SELECT, FCID("YSSF"), 2, kFreq262,
-                                         kFreq262Values, M_BASIC);
+        main_row(TRUE, ROW::IMAGING_FREQUENCY_262KHZ);
         break;
     default:
         log_me("[%d]%s: no imaging frequency for %u\n", __LINE__, __func__, u32TransducerAdv);
-        U_MENU_bUnregisterMainMenuItem(&lang::Imaging_Frequency, &lang::Sonar);
+        main_row(FALSE, ROW::IMAGING_FREQUENCY_800KHZ);
         break;
     }
 }
 
 void S_TRANSDUCER_vRemoteDepthSensorFound(BOOLEAN bOnOffLine) {
-    if (bOnOffLine) {
-        U_MENU_bRegisterMainSliderMenu(&lang::Remote_Depth_Alarm, &lang::Alarms,
-                                       MENU_REMOTE_DEPTH_ALARM, FCID("CRDA"), kDepthAlarm,
-                                       &lang::Off, nullptr, nullptr, M_BASIC);
+    main_row(bOnOffLine, ROW::REMOTE_DEPTH_ALARM);
+    if (bOnOffLine)
         H_DATABASE_bUpdateEverythingU32(FCID("BDER"), FCID("IDER"), P_NORMAL, D_FCID,
                                         lang::Remote_Depth, DB_NO_TIMEOUT);
-    } else {
-        U_MENU_bUnregisterMainMenuItem(&lang::Remote_Depth_Alarm, &lang::Alarms);
+    else
         H_DATABASE_vDeleteEntry(FCID("BDER"));
-    }
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
 }
 

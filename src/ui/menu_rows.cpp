@@ -18,6 +18,17 @@ BOOLEAN register_menu_row_choices(const MENU_ROW& row, MENU_CHOICE_LIST choices)
     case MENU_ROW_KIND::SLIDER:
         return U_MENU_bRegisterMainSliderMenu(row.text, row.tab, row.place, row.key, row.limits,
                                               row.lowText, nullptr, row.suffix, row.level);
+    case MENU_ROW_KIND::PROGRESS:
+        return U_MENU_bRegisterMainProgBarMenu(row.text, row.tab, row.place, row.key, row.limits,
+                                               row.lowText, nullptr, row.suffix, row.level);
+    case MENU_ROW_KIND::STEP_SLIDER:
+        return U_MENU_bRegisterMainVarStepSliderMenu(row.text, row.tab, row.place, row.key,
+                                                     row.limits, row.steps, row.lowText, nullptr,
+                                                     row.suffix, row.level);
+    case MENU_ROW_KIND::ICON_SELECTOR:
+        return U_MENU_bRegisterMainIconSelectorMenu(row.text, row.tab, row.place, row.key,
+                                                    choices.count, row.icons, choices.values,
+                                                    row.level);
     case MENU_ROW_KIND::ACTION:
     case MENU_ROW_KIND::SUB_MENU:
         break;

@@ -51,6 +51,9 @@ enum class MENU_ROW_KIND : U8 {
     SLIDER,
     ACTION,
     SUB_MENU,
+    PROGRESS,      // a slider drawn as a bar
+    STEP_SLIDER,   // a slider whose step grows with the value
+    ICON_SELECTOR, // a selector of pictures
 };
 
 // The value a row's item starts with; DEPTH is given in metres and, for a
@@ -64,14 +67,16 @@ struct MENU_ROW {
     FOURCHARID key;
     MENU_ROW_KIND kind;
     MENU_USER_LEVEL level;
-    MENU_CHOICE_LIST choices;    // SELECTOR
-    const MENU_LIMITS* limits;   // SLIDER
-    LANG_TEXT* lowText;          // SLIDER: shown at the minimum ("Off"), or none
-    LANG_TEXT* suffix;           // SLIDER: after the value, or none
-    BOOLEAN confirm;             // ACTION: asked before it runs
-    MENU_ROW_DEFAULT startsKind; // the item's default
-    double starts;               // U32, BOOL, SPEED (internal units), DEPTH in metres
-    double startsFeet;           // DEPTH on a domestic model
+    MENU_CHOICE_LIST choices;                // SELECTOR
+    const MENU_LIMITS* limits;               // SLIDER
+    LANG_TEXT* lowText;                      // SLIDER: shown at the minimum ("Off"), or none
+    LANG_TEXT* suffix;                       // SLIDER: after the value, or none
+    BOOLEAN confirm;                         // ACTION: asked before it runs
+    MENU_ROW_DEFAULT startsKind;             // the item's default
+    double starts;                           // U32, BOOL, SPEED (internal units), DEPTH in metres
+    double startsFeet;                       // DEPTH on a domestic model
+    const MENU_STEP_LEVELS* steps = nullptr; // STEP_SLIDER
+    const ICON* const* icons = nullptr;      // ICON_SELECTOR: one per choice value
 
     // The row with its item's default.
     constexpr MENU_ROW starting(MENU_ROW_DEFAULT kind, double value, double feet = 0) const {
@@ -102,6 +107,33 @@ constexpr MENU_ROW menu_action(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY pl
             nullptr, nullptr, nullptr, confirm, MENU_ROW_DEFAULT::NONE, 0,     0};
 }
 
+constexpr MENU_ROW menu_progress(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY place,
+                                 FOURCHARID key, const MENU_LIMITS* limits, MENU_USER_LEVEL level) {
+    MENU_ROW r = menu_slider(text, tab, place, key, limits, nullptr, nullptr, level);
+    r.kind = MENU_ROW_KIND::PROGRESS;
+    return r;
+}
+
+constexpr MENU_ROW menu_step_slider(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY place,
+                                    FOURCHARID key, const MENU_LIMITS* limits,
+                                    const MENU_STEP_LEVELS* steps, LANG_TEXT* lowText,
+                                    MENU_USER_LEVEL level) {
+    MENU_ROW r = menu_slider(text, tab, place, key, limits, lowText, nullptr, level);
+    r.kind = MENU_ROW_KIND::STEP_SLIDER;
+    r.steps = steps;
+    return r;
+}
+
+// `values` gives the count; `icons` holds one picture per value.
+constexpr MENU_ROW menu_icon_selector(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY place,
+                                      FOURCHARID key, const ICON* const* icons,
+                                      MENU_CHOICE_LIST values, MENU_USER_LEVEL level) {
+    MENU_ROW r = menu_selector(text, tab, place, key, values, level);
+    r.kind = MENU_ROW_KIND::ICON_SELECTOR;
+    r.icons = icons;
+    return r;
+}
+
 // A sub-menu of the tab, which its owner fills.
 constexpr MENU_ROW menu_sub_menu(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY place,
                                  MENU_USER_LEVEL level) {
@@ -109,13 +141,26 @@ constexpr MENU_ROW menu_sub_menu(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY 
             nullptr, nullptr, nullptr, FALSE, MENU_ROW_DEFAULT::NONE,  0,     0};
 }
 
+// An owner's table whose entries (`name`, `row`) are named by an enum in the
+// order of the table: whether they are, and the row of a name.
+template <typename Entry, size_t N> constexpr bool menu_rows_in_order(const Entry (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (static_cast<size_t>(rows[i].name) != i) return false;
+    return true;
+}
+
+template <typename Entry, size_t N, typename Name>
+constexpr const MENU_ROW& menu_row_named(const Entry (&rows)[N], Name name) {
+    return rows[static_cast<size_t>(name)].row;
+}
+
 // The choices of a selector whose owner finds them at run time (the cards
 // or folders there are) and gives them as it declares the row.
 inline constexpr MENU_CHOICE_LIST kChoicesAtRunTime = {nullptr, nullptr, 0};
 
-// Declares a SELECTOR or SLIDER row in the main menu; `choices` in place of
-// the row's own (a selector offering part of its list, or those found at
-// run time).
+// Declares a SELECTOR, SLIDER, PROGRESS, STEP_SLIDER or ICON_SELECTOR row in the main menu;
+// `choices` in place of the row's own (a selector offering part of its list, or those found at run
+// time).
 BOOLEAN register_menu_row(const MENU_ROW& row);
 BOOLEAN register_menu_row_choices(const MENU_ROW& row, MENU_CHOICE_LIST choices);
 // Declares an ACTION row that runs `fn`.

@@ -7,6 +7,7 @@
 #include "core/system_state.h"
 #include "lang/readouts.h"
 #include "lang/system.h"
+#include "ui/alarm_rows.h"
 #include "ui/t_alarm_internal.h"
 #include "ui/u_menu.h"
 
@@ -28,19 +29,9 @@ constexpr MENU_LIMITS kWaterLimits[] = {{U_FAHRENHEIT, 32.0f, 120.0f, 1.0f},
 constexpr MENU_LIMITS kFuelLimits[] = {{U_NONE, 0.0f, 100.0f, 1.0f}};
 
 // The three entries of the tab, each opening the sub-menu of its own name.
-struct Group {
-    LANG_TEXT* title;
-    MENU_PRIORITY priority;
-    LANG_TEXT* const* names; // the one sub-menu it opens
-};
-LANG_TEXT* const kEngineNames[] = {&lang::NMEA2K_Engine};
-LANG_TEXT* const kEnvironmentNames[] = {&lang::NMEA2K_Environment};
-LANG_TEXT* const kDepthNames[] = {&lang::NMEA2K_Depth};
-const Group kGroups[] = {
-    {&lang::NMEA2K_Engine, MENU_ENGINE_GROUP, kEngineNames},
-    {&lang::NMEA2K_Environment, MENU_ENVIRONMENT_GROUP, kEnvironmentNames},
-    {&lang::NMEA2K_Depth, MENU_SONAR_GROUP, kDepthNames},
-};
+constexpr alarm_rows::ROW kGroups[] = {alarm_rows::ROW::ENGINE_GROUP,
+                                       alarm_rows::ROW::ENVIRONMENT_GROUP,
+                                       alarm_rows::ROW::DEPTH_GROUP};
 
 // The float settings and their sliders, in the order they are offered.
 struct Slider {
@@ -110,9 +101,8 @@ void retype(const Slider& s) {
 }
 
 void show() {
-    for (const Group& g : kGroups)
-        U_MENU_bRegisterMainSubMenu(g.title, &lang::Alarms, g.priority, g.names, g.names, nullptr,
-                                    1, M_BASIC);
+    for (alarm_rows::ROW g : kGroups)
+        register_menu_sub_menu_row(alarm_rows::row(g));
     for (const Slider& s : kSliders) {
         retype(s);
         U_MENU_bRegisterSubMenuSliderMenu(s.title, s.group, nullptr, s.priority, s.key, s.limits,
@@ -128,8 +118,8 @@ void hide() {
         U_MENU_bUnregisterSubMenuItem(s.group, s.title);
     for (const Switch& s : kSwitches)
         U_MENU_bUnregisterSubMenuItem(&lang::NMEA2K_Engine, s.title);
-    for (const Group& g : kGroups)
-        U_MENU_bUnregisterMainMenuItem(g.title, &lang::Alarms);
+    for (alarm_rows::ROW g : kGroups)
+        unregister_menu_row(alarm_rows::row(g));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "graphics/graphics.h"
 #include "lang/readouts.h"
 #include "lang/system.h"
+#include "ui/alarm_rows.h"
 #include "ui/t_alarm_internal.h"
 #include "ui/u_dialog.h"
 #include "ui/u_fonts.h"
@@ -53,10 +54,6 @@ std::atomic<CURSOR_POSITION> s_heldDirection{CURSOR_UP};
 std::atomic<U32> s_heldSteps{0};
 constexpr U32 kMaxHeldSteps = 255;
 
-LANG_TEXT& txtTimerSetup = lang::Timer_Setup;
-LANG_TEXT& txtStartTimer = lang::Start_Timer;
-LANG_TEXT& txtStopTimer = lang::Stop_Timer;
-LANG_TEXT& txtAlarms = lang::Alarms;
 LANG_TEXT& txtTimerAlarm = lang::Timer_Alarm;
 LANG_TEXT& txtClear = lang::Clear;
 LANG_TEXT& txtRepeat = lang::Repeat;
@@ -93,10 +90,12 @@ void publish_remaining(S32 s) {
 }
 
 void menu_item(bool running) {
-    U_MENU_bUnregisterMainMenuItem(running ? &txtStartTimer : &txtStopTimer, &txtAlarms);
-    U_MENU_bRegisterMainActionMenu(
-        running ? &txtStopTimer : &txtStartTimer, &txtAlarms, MENU_ALARM_TIMER_START,
-        running ? T_ALARM_vClearTimer : T_ALARM_vStartTimer, FALSE, M_BASIC);
+    using alarm_rows::ROW;
+    unregister_menu_row(alarm_rows::row(running ? ROW::START_TIMER : ROW::STOP_TIMER));
+    if (running)
+        register_menu_action_row(alarm_rows::row(ROW::STOP_TIMER), T_ALARM_vClearTimer);
+    else
+        register_menu_action_row(alarm_rows::row(ROW::START_TIMER), T_ALARM_vStartTimer);
 }
 
 void warning_off() {
@@ -285,10 +284,8 @@ void alarm_timer_key(const MSG_KEY_CHANGE* k) {
 }
 
 void alarm_register_menus(void) {
-    U_MENU_bRegisterMainActionMenu(&txtTimerSetup, &txtAlarms, MENU_ALARM_TIMER_SETUP,
-                                   T_ALARM_vInitTimer, FALSE, M_BASIC);
-    U_MENU_bRegisterMainActionMenu(&txtStartTimer, &txtAlarms, MENU_ALARM_TIMER_START,
-                                   T_ALARM_vStartTimer, FALSE, M_BASIC);
+    register_menu_action_row(alarm_rows::row(alarm_rows::ROW::TIMER_SETUP), T_ALARM_vInitTimer);
+    register_menu_action_row(alarm_rows::row(alarm_rows::ROW::START_TIMER), T_ALARM_vStartTimer);
 }
 
 void alarm_restore_defaults(void) {

@@ -27,6 +27,7 @@
 #include "lang/views.h"
 #include "platform/dd_empty.h"
 #include "sonar/s_transducer.h"
+#include "ui/system_rows.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_menu.h"
 #include "ui/t_startup_edit.h"
@@ -98,24 +99,6 @@ constexpr int kNvramPolls = 50; // 100 ms apart
 constexpr U32 kDisclaimerFloorMs = 6000;
 constexpr S32 kDisclaimerWaitMs = 3000;
 
-const LANG_TEXT* const kLanguages22[] = {
-    &lang::Language_English,   &lang::Language_Danish,    &lang::Language_Dutch,
-    &lang::Language_Finnish,   &lang::Language_French,    &lang::Language_German,
-    &lang::Language_Greek,     &lang::Language_Hungarian, &lang::Language_Italian,
-    &lang::Language_Norwegian, &lang::Language_Polish,    &lang::Language_Portuguese,
-    &lang::Language_Spanish,   &lang::Language_Swedish,   &lang::Language_Czech,
-    &lang::Language_Croatian,  &lang::Language_Russian,   &lang::Language_Bulgarian,
-    &lang::Language_Estonian,  &lang::Language_Latvian,   &lang::Language_Lithuanian,
-    &lang::Language_Turkish,
-};
-const U32 kLanguageValues22[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-const LANG_TEXT* const kLanguages3[] = {&lang::Language_English, &lang::Language_Croatian,
-                                        &lang::Language_Russian};
-const U32 kLanguageValues3[] = {0, 15, 16};
-const LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
-const LANG_TEXT* const kOffVisible[] = {&lang::Off, &lang::Visible};
-const U32 kZeroOne[] = {0, 1};
 LANG_TEXT* const kWaterTypes[] = {&lang::Fresh, &lang::Salt_shallow, &lang::Salt_deep};
 const U32 kWaterTypeValues[] = {0, 2, 1};
 // The quick configuration's "Max Depth" slider, 0 being "Auto".
@@ -240,15 +223,17 @@ void transducer_defaults() {
 void register_setup_selectors() {
     const bool domestic = MODEL_bDomesticModel();
     if (MODEL_bInternationalModel2())
-        U_MENU_bRegisterMainSelectorMenu(&lang::Language, &lang::Setup, MENU_SET_LANGUAGE,
-                                         FCID("SLNG"), 3, kLanguages3, kLanguageValues3, M_BASIC);
+        register_menu_row(system_rows::row(system_rows::ROW::LANGUAGE_THREE));
     else if (!domestic)
-        U_MENU_bRegisterMainSelectorMenu(&lang::Language, &lang::Setup, MENU_SET_LANGUAGE,
-                                         FCID("SLNG"), 22, kLanguages22, kLanguageValues22,
-                                         M_BASIC);
-    U_MENU_bRegisterMainSelectorMenu(&lang::Sonar, &lang::Setup, MENU_SONAR_ENABLED, FCID("SSEN"),
-                                     2, kOffOn, kZeroOne, M_BASIC);
+        register_menu_row(system_rows::row(system_rows::ROW::LANGUAGE));
+    register_menu_row(system_rows::row(system_rows::ROW::SONAR_ENABLED));
     register_status_layers();
+}
+
+// The quick set-up's selector of a main-menu row.
+void quick_selector(const MENU_ROW& row) {
+    U_MENU_bRegisterQuickSelectorMenu(row.text, row.place, row.key, row.choices.count,
+                                      row.choices.texts, row.choices.values, row.level);
 }
 
 // After a factory reset the first start asks for the few settings a new
@@ -258,11 +243,9 @@ void prepare_quick_config() {
     H_DATABASE_bUpdateEverythingFloat(FCID("SSMD"), 0.0f, P_DEFAULT_SETTING, D_DEPTH, nullptr,
                                       DB_NO_TIMEOUT);
     if (MODEL_bInternationalModel2())
-        U_MENU_bRegisterQuickSelectorMenu(&lang::Language, MENU_SET_LANGUAGE, FCID("SLNG"), 3,
-                                          kLanguages3, kLanguageValues3, M_BASIC);
+        quick_selector(system_rows::row(system_rows::ROW::LANGUAGE_THREE));
     else if (!MODEL_bDomesticModel())
-        U_MENU_bRegisterQuickSelectorMenu(&lang::Language, MENU_SET_LANGUAGE, FCID("SLNG"), 22,
-                                          kLanguages22, kLanguageValues22, M_BASIC);
+        quick_selector(system_rows::row(system_rows::ROW::LANGUAGE));
     H_DATABASE_bUpdateEverythingU32(FCID("SSWA"), 0, kQuickWaterPriority, D_UNKNOWN,
                                     lang::Water_Type, DB_NO_TIMEOUT);
     U_MENU_bRegisterQuickSelectorMenu(&lang::Water_Type, MENU_WATER_TYPE, FCID("SSWA"), 3,
@@ -472,8 +455,7 @@ void run_system() {
     U_VIEW_bUnRegisterLayer(STARTUP_MENU_VIEW_PRIORITY);
     U_VIEW_bUnRegisterLayer(STARTUP_CHART_DISCLAIMER);
     if (state == STATE_NORMAL_RUN || state == STATE_SIMULATION)
-        U_MENU_bRegisterMainSelectorMenu(&lang::Demonstration, &lang::Setup, MENU_DEMO_ENABLED,
-                                         FCID("SDEN"), 2, kOffVisible, kZeroOne, M_BASIC);
+        register_menu_row(system_rows::row(system_rows::ROW::DEMONSTRATION));
     mark_run_system(kRunSystemMailboxes);
 }
 
