@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,9 +23,14 @@ struct UART_INFO_STD {
     SEMA receive_sema;
     std::atomic<BOOLEAN> xmit_enable{TRUE};
     std::atomic<bool> uart_read_thread{false};
+    // A kill tells the reader to leave, wherever it waits: on the port
+    // (through the pipe) or for room in the ring (through `stop`).
+    std::atomic<bool> stop{false};
+    int wake[2] = {-1, -1};
     // The ring holds at most 255 bytes so that full and empty differ; the
     // reader alone moves putidx, the task alone getidx (and wakes a reader
-    // that waits on a full ring).
+    // that waits on a full ring), but for a kill, which empties the ring
+    // once the reader is gone.
     std::atomic<U32> getidx{0};
     std::atomic<U32> putidx{0};
     U8 qbuffer[256] = {};
@@ -53,17 +59,26 @@ UART_INFO_STD* port_of(U8 p) {
 // Takes what the tty holds in one read and moves it into the ring's free
 // runs, signalling once for each: at 38400 baud a byte-at-a-time reader woke
 // the serial task for every byte. While the ring is full the reader stalls
-// with the block it read, and the tty keeps what follows.
+// with the block it read, and the tty keeps what follows. It reads only
+// what has arrived, so that a kill finds it waiting and it leaves at once:
+// a reader still blocked in a read of its closed port would take the next
+// bytes of whoever opens the port after it.
 void* reader(void* arg) {
     UART_INFO_STD* u = static_cast<UART_INFO_STD*>(arg);
     U8 block[4096];
-    for (;;) {
+    while (!u->stop) {
         int fd = u->dev_handle;
         if (fd <= 0) break;
+        pollfd p[2] = {{fd, POLLIN, 0}, {u->wake[0], POLLIN, 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[1].revents != 0) break;
         ssize_t n = read(fd, block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        for (U32 done = 0; done < static_cast<U32>(n);) {
+        for (U32 done = 0; done < static_cast<U32>(n) && !u->stop;) {
             const U32 put = u->putidx;
             const U32 get = u->getidx;
             // Free places up to the ring's end or to the one before getidx.
@@ -80,6 +95,7 @@ void* reader(void* arg) {
         }
     }
     u->uart_read_thread = false;
+    u->uart_read_thread.notify_all();
     return nullptr;
 }
 
@@ -103,6 +119,7 @@ void DD_UART_vInit(U8 u8Port) {
         t.c_cflag = (t.c_cflag & 0x100F) | 0x8B0; // speed kept; CS8 | CREAD | CLOCAL
         tcsetattr(u->dev_handle, TCSANOW, &t);
     }
+    if (u->wake[0] < 0 && pipe2(u->wake, O_CLOEXEC | O_NONBLOCK) != 0) return; // no reader
     bool expected = false;
     if (u->uart_read_thread.compare_exchange_strong(expected, true)) {
         if (!L_UTILS_threadCreateSimpleThread("uart", reader, u)) u->uart_read_thread = false;
@@ -195,11 +212,32 @@ BOOLEAN DD_UART_bIsTxShifterEmpty(U8 u8Port) {
     return DD_UART_u32FetchTxCount(u8Port) == 0;
 }
 
+// The port is closed with its reader gone and its ring empty, as before
+// its first set-up: nothing reads it any more, and a set-up starts afresh.
 void DD_UART_vKill(U8 u8Port) {
     UART_INFO_STD* u = port_of(u8Port);
     if (!u) return;
     int fd = u->dev_handle.exchange(0);
-    if (fd > 0) host_close(fd);
+    if (fd <= 0) return;
+    u->stop = true;
+    if (u->wake[1] >= 0) {
+        const U8 one = 1;
+        ssize_t w = write(u->wake[1], &one, 1);
+        (void)w;
+    }
+    // A reader waiting for room in a full ring (getidx one past putidx)
+    // wakes when getidx moves.
+    u->getidx = u->putidx.load();
+    u->getidx.notify_all();
+    while (u->uart_read_thread)
+        u->uart_read_thread.wait(true);
+    U8 drain[16];
+    while (u->wake[0] >= 0 && read(u->wake[0], drain, sizeof drain) > 0) {
+    }
+    host_close(fd);
+    u->getidx = 0;
+    u->putidx = 0;
+    u->stop = false;
 }
 
 U8 DD_UART_u8GetRxStatus(U8) {

@@ -568,6 +568,16 @@ void T_MMC_vMain(void) {
         ERROR_error(__FILE_NAME__, __LINE__, "Somebody else registered the MMC Task Maibox");
         U_RESET_vReset(FALSE, FALSE);
     }
+    // A task started again (a kernel restarted, as between tests) starts as
+    // the unit does: no save reported, no message shown, the first check to
+    // come.
+    s_eSuccess = BUSY;
+    mmc_set_file_name("");
+    s_bRegistered = FALSE;
+    s_bShutdown = false;
+    s_bFirstCheck = true;
+    s_u64MessageShown = 0;
+    s_u64ImportShown = 0;
     L_MBOX_DefineSema(M_MMC, SEMA_MBOX_MMC);
     db_publish_task_mailbox(FCID("TMMC"), M_MMC, "MMC Task Mailbox");
     for (U32 slot = 0; slot < 2; ++slot) {

@@ -337,9 +337,18 @@ BOOLEAN T_UART_bInInitPeriod(void) {
 }
 
 void T_UART_vMain(void) {
+    // A task started again (a kernel restarted, as between tests) starts as
+    // the unit does: in the start-up drop, every channel free.
+    s_bInitPeriod = TRUE;
+    s_bShutdown = FALSE;
     db_publish_task_mailbox(FCID("TURT"), M_COM1A, "UART Task Mailbox");
     for (U8 ch = 0; ch < 4; ++ch) {
         CHANNEL_CONTROL& c = s_sControl[ch];
+        c.taskOwner = 0;
+        free_registrations(c);
+        c.bLastCharCR = FALSE;
+        s_receiveDrops[ch] = 0;
+        s_bOwnerLate[ch] = false;
         L_QUEUE_DefineSema(c.queueTransmit, c.semaTransmit, QNE);
         L_QUEUE_DefineSema(c.queueReceive, c.semaReceive, QNE);
         c.u32CurrentBaudrate = c.u32InitialBaudRate;

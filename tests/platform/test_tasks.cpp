@@ -1,6 +1,8 @@
 // The platform tasks, started through the kernel against the emulated
-// devices. Each test runs in a process of its own (CTest runs them one by
-// one), so the tasks a test starts are fresh.
+// devices. The tasks a test starts are fresh: CTest runs each test in a
+// process of its own, and run as one program, the kernel reset before each
+// test ends the tasks of the one before, which start afresh when started
+// again.
 #include "platform_test.h"
 #include "support/mail.h"
 #include "support/pty.h"
@@ -17,6 +19,7 @@
 #include "host/host_emul.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
+#include "platform/dd_uart.h"
 #include "platform/h_display.h"
 #include "platform/t_display.h"
 #include "platform/t_tone.h"
@@ -188,6 +191,52 @@ TEST(SerialClient, AThreadOutsideTheTaskTableSendsWithoutTouchingOtherThreads) {
     EXPECT_EQ(drain_queue(T_UART_nGetQueue(1, TRUE)), "AB");
     sp.sched_priority = 0;
     pthread_setschedparam(pthread_self(), SCHED_OTHER, &sp);
+}
+
+// A killed port is closed with its reader gone: what comes down the line
+// afterwards reaches whoever opens the port next, and a set-up after the
+// kill reads afresh, from an empty ring.
+TEST(SerialDriver, AKilledPortLeavesItsLineToTheNextOpener) {
+    constexpr U8 kPort = 3; // "/dev/ttySC1"
+    const auto read_ring = [](std::string& got) {
+        U8 b[64];
+        got.append(reinterpret_cast<const char*>(b), dd_uart_read(kPort, b, sizeof b));
+    };
+    DD_UART_vInit(kPort);
+    int far = open_far_end("ttySC1");
+    ASSERT_GE(far, 0);
+    write_all(far, "ring\r\n");
+    std::string got;
+    ASSERT_TRUE(eventually([&] {
+        read_ring(got);
+        return got == "ring\r\n";
+    })) << got;
+    write_all(far, "L"); // left in the ring
+    ASSERT_TRUE(eventually([] { return DD_UART_bRxCharAvail(kPort); }));
+    DD_UART_vKill(kPort);
+
+    const int next = host_open("/dev/ttySC1", O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(next, 0);
+    write_all(far, "next\r\n");
+    std::string taken;
+    EXPECT_TRUE(eventually([&] {
+        char b[64];
+        const ssize_t n = read(next, b, sizeof b);
+        if (n > 0) taken.append(b, static_cast<size_t>(n));
+        return taken == "next\r\n";
+    })) << taken;
+    host_close(next);
+
+    DD_UART_vInit(kPort);
+    write_all(far, "again\r\n");
+    got.clear();
+    EXPECT_TRUE(eventually([&] {
+        read_ring(got);
+        return got.size() >= 7;
+    })) << got;
+    EXPECT_EQ(got, "again\r\n");
+    DD_UART_vKill(kPort);
+    close(far);
 }
 
 struct Tone {

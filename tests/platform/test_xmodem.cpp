@@ -1,6 +1,7 @@
 // XMODEM-1K against a scripted peer on the far end of serial port 0 (the
 // only port whose receive queue holds a whole 1024-byte block): the
 // CRC, a repeated block after a lost ACK, and the sender's blocks.
+#include "core/h_database.h"
 #include "core/l_clock.h"
 #include "core/lsvc.h"
 #include "platform/t_uart.h"
@@ -42,6 +43,15 @@ std::vector<unsigned char> block(unsigned char number, unsigned char fill) {
     return b;
 }
 
+// Starts the serial task and waits until it is past its start-up drop. Its
+// mailbox comes first: a serial task started again is in its drop only once
+// it runs, and a channel asked for before that is lost.
+bool serial_task_ready() {
+    ptest::start_task_once(UARTTASK, T_UART_vMain);
+    return eventually([] { return db_task_mailbox(FCID("TURT")) == M_COM1A; }) &&
+           eventually([] { return !T_UART_bInInitPeriod(); });
+}
+
 TEST(Xmodem, CrcIsTheXmodemCrc) {
     const U8 digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     EXPECT_EQ(xmodem_crc(digits, sizeof digits), 0x31C3);
@@ -50,8 +60,7 @@ TEST(Xmodem, CrcIsTheXmodemCrc) {
 // One lost ACK: the sender repeats block 1; the receiver acknowledges and
 // drops it, and the transfer ends with both blocks once.
 TEST(Xmodem, ReceiverAcknowledgesAndDropsARepeatedBlock) {
-    ptest::start_task_once(UARTTASK, T_UART_vMain);
-    ASSERT_TRUE(eventually([] { return !T_UART_bInInitPeriod(); }));
+    ASSERT_TRUE(serial_task_ready());
     const int far = support::open_far_end(host_map_path("/host/ttyS0"));
     ASSERT_GE(far, 0);
     std::vector<unsigned char> got(4096);
@@ -96,8 +105,7 @@ TEST(Xmodem, ReceiverAcknowledgesAndDropsARepeatedBlock) {
 // once the caller took the data; otherwise every EOT is answered with NAK
 // (the sender gives up and says so) and the receive fails.
 TEST(Xmodem, ATransferEndsWellOnlyWithEveryBlockAndTheCallersConsent) {
-    ptest::start_task_once(UARTTASK, T_UART_vMain);
-    ASSERT_TRUE(eventually([] { return !T_UART_bInInitPeriod(); }));
+    ASSERT_TRUE(serial_task_ready());
     const int far = support::open_far_end(host_map_path("/host/ttyS0"));
     ASSERT_GE(far, 0);
     std::vector<unsigned char> bad = block(2, 0x22);
