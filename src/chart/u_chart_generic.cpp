@@ -14,7 +14,6 @@
 #include "core/lsvc.h"
 #include "core/message.h"
 #include "core/model_features.h"
-#include "core/system_state.h"
 #include "core/u_convert.h"
 #include "core/u_file.h"
 #include "graphics/graphics.h"
@@ -609,21 +608,4 @@ const char* U_CHART_GENERIC_pcChartCardName(U32 nDevice) {
     else
         name[10] = '\0';
     return name;
-}
-
-// ------------------------------------------------------------ store demo
-
-void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn) {
-    U32 state = 0;
-    const bool pos = db_read_valid_u32(FCID("CCST"), &state) && state == STATE_POINT_OF_SALE;
-    H_DATABASE_bUpdateValueBoolean(FCID("IPCG"), pos && bOn ? TRUE : FALSE, P_NORMAL);
-}
-
-BOOLEAN U_CHART_GENERIC_bIsPOSMode(void) {
-    U32 state = 0;
-    BOOLEAN demo = FALSE;
-    return db_read_valid_u32(FCID("CCST"), &state) && state == STATE_POINT_OF_SALE &&
-                   db_read_valid_bool(FCID("IPCG"), &demo) && demo
-               ? TRUE
-               : FALSE;
 }

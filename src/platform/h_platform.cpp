@@ -1,13 +1,10 @@
 // Platform bring-up.
 #include "platform/h_platform.h"
 
-#include "chart/t_chart_3d.h"
-#include "chart/u_chart_cache.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/raster/gp_gl.h"
 #include "platform/dd_sd.h"
-#include "vchart/Pl_defs.h"
 
 namespace {
 
@@ -17,9 +14,10 @@ FONT s_fonts[3];
 } // namespace
 
 void H_PLATFORM_vSetup(void) {
+    const PLATFORM_CHART_CALLS& chart = platform_chart_calls();
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
     DD_SD_vInit();
-    U_CHART_CACHE_vInit();
+    chart.pfInitChartCache();
     gr_SetColorPalette(&gCOLOR_pcolColorTable[148]);
     fnt_INIT_Zidideziv06x09(&s_fonts[0]);
     gr_AddFont(&s_fonts[0], 0);
@@ -27,6 +25,6 @@ void H_PLATFORM_vSetup(void) {
     gr_AddFont(&s_fonts[1], 1);
     fnt_INIT_Zidideziv09x15(&s_fonts[2]);
     gr_AddFont(&s_fonts[2], 2);
-    plt_InstallPatternsAndBitmaps();
-    T_CHART_3D_vInitImageToolkit();
+    chart.pfInstallChartSymbols();
+    chart.pfInitImageToolkit();
 }

@@ -10,6 +10,27 @@ typedef enum : U32 { SONAR_AREA = 1, ASSIGNABLE_AREA = 2 } NON_CACHEABLE_AREA;
 // Run once by Main before the tick and the tasks start.
 void H_PLATFORM_vSetup(void);
 
+// The chart libraries stand above the platform: the chart views hand in at
+// start-up the set-up of the chart card cache, the chart plotter's symbols
+// and the photo toolkit, and the loan of the chart pool's pixel store to the
+// flash-store compare. Until they do (a program without them), the set-up
+// leaves those libraries alone and the compare borrows a store of the
+// platform's own.
+struct PLATFORM_CHART_CALLS {
+    void (*pfInitChartCache)(void);
+    void (*pfInstallChartSymbols)(void);
+    void (*pfInitImageToolkit)(void);
+    // The chart pool renders nothing until the store is given back.
+    void* (*pfBorrowPixelStore)(void);
+    void (*pfReturnPixelStore)(void);
+};
+// The borrowed store holds at least this many bytes.
+constexpr U32 PLATFORM_BORROWED_STORE_BYTES = 2u << 20;
+// Held, not copied: *pCalls lives as long as the program.
+void H_PLATFORM_vSetChartCalls(const PLATFORM_CHART_CALLS* pCalls);
+// The calls handed in, or the platform's own answers.
+const PLATFORM_CHART_CALLS& platform_chart_calls(void);
+
 // Transmit power for a depth: low below 15 m, medium to 55 m, high beyond.
 TXPOWER H_XMITPOWER_eSelectTransmitPower(F32 fDepthInMetres);
 // Beam 0 takes the high filter band, beams 1..3 and 255 the low one; any

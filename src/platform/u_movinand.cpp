@@ -1,7 +1,6 @@
 // The internal flash chart store.
 #include "platform/u_movinand.h"
 
-#include "chart/t_chart.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/l_clock.h"
@@ -14,6 +13,7 @@
 #include "core/u_file.h"
 #include "core/u_system.h"
 #include "host/host_board.h"
+#include "platform/h_platform.h"
 #include "platform/t_mmc_internal.h"
 #include "ui/u_dialog.h"
 #include "ui/u_view.h"
@@ -49,7 +49,7 @@ void (*s_observer)(const char*) = nullptr;
 // compare; null otherwise.
 U8* s_compare1 = nullptr;
 U8* s_compare2 = nullptr;
-static_assert(2 * kChunk <= T_CHART_PIXEL_STORE_LENDABLE, "the lent pixel store holds both");
+static_assert(2 * kChunk <= PLATFORM_BORROWED_STORE_BYTES, "the borrowed store holds both");
 
 void progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void progress(const char* fmt, ...) {
@@ -251,14 +251,15 @@ bool method_compare(const std::string& path, const char* file, const char* signa
         outcome("Directory %s was compared successfully", file);
         // The chart task's image pool lends the two compare buffers; it
         // renders nothing until they are given back.
-        U8* store = static_cast<U8*>(T_CHART_vpAlloc());
+        const PLATFORM_CHART_CALLS& chart = platform_chart_calls();
+        U8* store = static_cast<U8*>(chart.pfBorrowPixelStore());
         s_compare1 = store;
         s_compare2 = store + kChunk;
         std::string root = store_root();
         bool ok = U_MOVINAND_bCompareDirectory(path.c_str(),
                                                root.substr(0, root.size() - 1).c_str(), TRUE);
         s_compare1 = s_compare2 = nullptr;
-        T_CHART_vReturnPixelStore();
+        chart.pfReturnPixelStore();
         if (!ok) return false;
         char sig[513];
         if (!read_signature(sig)) {
