@@ -13,6 +13,7 @@
 #include "support/unit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -339,15 +340,18 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
     ASSERT_EQ(u.setting("CVEW"), "103");
     std::vector<U16> px, columns, last;
     // The columns once two screenshots in a row agree, each taken while the
-    // downrigger dump stayed the same.
+    // downrigger dump and the sonar's displayed range (CSLD, which scales
+    // the columns) stayed the same, the range the 10 ft of the goldens: the
+    // sonar settles on it from a wider one, later on a loaded machine.
     auto still_columns = [&] {
         last.clear();
         return eventually(
             [&] {
-                const std::string was = u.dump("downrigger");
+                if (std::fabs(atof(u.setting("CSLD").c_str()) - 3.048) > 0.001) return false;
+                const std::string was = u.dump("downrigger") + u.setting("CSLD");
                 if (!u.screenshot(px)) return false;
                 columns = crop(px, 729, 0, 71, 480);
-                if (u.dump("downrigger") != was) {
+                if (u.dump("downrigger") + u.setting("CSLD") != was) {
                     last.clear();
                     return false;
                 }
@@ -377,7 +381,7 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
     // Cursor south on the first, active and manual, deepens it a foot;
     // a second after the press the depth is kept and the block written.
     const size_t before = requests(bus.log()).size();
-    u.keys("DOWN");
+    ASSERT_TRUE(support::press_when_taken(u, "DOWN", "M_DOWNRIGGER"));
     ASSERT_TRUE(eventually([&] { return u.setting("SD1D") == "20"; }, 10000)) << u.log();
     ASSERT_TRUE(eventually([&] {
         rs = requests(bus.log());
