@@ -117,7 +117,16 @@ void settled_on_transducer_two() {
     start_history_task();
     set_u32("YST1", 2);
     ASSERT_TRUE(handled());
+    // The timer's run out, and the task has handled its end: the 2D
+    // transducer 2 enabled (the timer reads 0 a moment before its mail
+    // comes, and a loaded machine enabled it after the calls were cleared).
     ASSERT_TRUE(eventually([] { return L_TIMER_GetRemaining(history_transducer_timer()) == 0; }));
+    ASSERT_TRUE(eventually([] {
+        for (const auto& c : calls())
+            if (c == std::make_pair('2', U32{2})) return true;
+        return false;
+    }));
+    ASSERT_TRUE(handled());
     std::lock_guard<std::mutex> l(g_enables.lock);
     g_enables.calls.clear();
 }
