@@ -35,30 +35,20 @@ constexpr size_t kMostEntries = 64;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordInput in;
     if (!in.split(data, size, kHead)) return 0;
-    const uint8_t* modes = in.modes;
-    const uint8_t* index = in.index;
-    const size_t idxLen = in.idxLen;
-    const size_t sonSize = in.sonSize;
-    FILE* f = in.f;
     U8* samples = static_cast<U8*>(malloc(RECORD_MAX_SAMPLES));
 
-    for (size_t e = 0; f && e < idxLen / kIndexEntry && e < kMostEntries; ++e) {
-        ByteReader entry(index + e * kIndexEntry, kIndexEntry);
-        entry.u32be(); // the time stamp
-        const U32 offset = entry.u32be();
-        if (offset >= sonSize || fseek(f, static_cast<long>(offset), SEEK_SET) != 0) continue;
-        U8 mark[4];
-        if (fread(mark, 1, sizeof mark, f) != sizeof mark) continue;
-        if (!mmc_record_mark_known(ByteReader(mark, sizeof mark).u32be())) continue;
+    for (size_t e = 0; e < in.idxLen / kIndexEntry && e < kMostEntries; ++e) {
+        U32 offset = 0, mark = 0;
+        if (!in.record_at(e, kIndexEntry, &offset, &mark) || !mmc_record_mark_known(mark)) continue;
         PING_DESCRIPTOR p{};
         p.pu8RawSonarData = samples;
         int asked = 0;
         const RecordNotes notes =
-            mmc_record_parse(f, &p, [&](U32) { return (modes[(e + asked++) % 8] & 1) != 0; });
+            mmc_record_parse(in.f, &p, [&](U32) { return (in.modes[(e + asked++) % 8] & 1) != 0; });
         // Reading stops where the speed drops the ping.
         if (notes.skipped && notes.samples) __builtin_trap();
-        const long at = ftell(f);
-        if (at < 0 || static_cast<size_t>(at) > sonSize) __builtin_trap();
+        const long at = ftell(in.f);
+        if (at < 0 || static_cast<size_t>(at) > in.sonSize) __builtin_trap();
         // Samples read are samples that were in the file after the tag.
         if (notes.samples && p.u32NumberOfSamples <= RECORD_MAX_SAMPLES &&
             p.u32NumberOfSamples > static_cast<size_t>(at) - offset)

@@ -72,30 +72,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordInput in;
     if (!in.split(data, size, kHead)) return 0;
-    const uint8_t* modes = in.modes;
-    const uint8_t* index = in.index;
-    const size_t idxLen = in.idxLen;
-    const size_t sonSize = in.sonSize;
-    FILE* f = in.f;
-
     size_t played = 0;
-    for (size_t e = 0; f && e < idxLen / kIndexEntry && played < kMostPings; ++e) {
-        ByteReader entry(index + e * kIndexEntry, kIndexEntry);
-        entry.u32be(); // the time stamp
-        const U32 offset = entry.u32be();
-        if (offset >= sonSize || fseek(f, static_cast<long>(offset), SEEK_SET) != 0) continue;
-        U8 mark[4];
-        if (fread(mark, 1, sizeof mark, f) != sizeof mark) continue;
-        if (!mmc_record_mark_known(ByteReader(mark, sizeof mark).u32be())) continue;
+    for (size_t e = 0; e < in.idxLen / kIndexEntry && played < kMostPings; ++e) {
+        U32 offset = 0, mark = 0;
+        if (!in.record_at(e, kIndexEntry, &offset, &mark) || !mmc_record_mark_known(mark)) continue;
         PING_DESCRIPTOR p{};
         p.pu8RawSonarData = s_raw.data();
         p.pu8TvgdData = s_tvgd.data();
-        const RecordNotes notes = mmc_record_parse(f, &p, [](U32) { return false; });
+        const RecordNotes notes = mmc_record_parse(in.f, &p, [](U32) { return false; });
         // The playback takes only pings whose samples it read and that
         // the ping checks pass.
         if (!notes.samples || ping_refusal(&p, false)) continue;
         ++played;
-        process(&p, modes[e % 8]);
+        process(&p, in.modes[e % 8]);
     }
     return 0;
 }

@@ -11,6 +11,11 @@
 #include <cstring>
 
 struct RecordInput {
+    static uint32_t be32(const uint8_t* b) {
+        return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+               static_cast<uint32_t>(b[2]) << 8 | b[3];
+    }
+
     const uint8_t* modes = nullptr;
     const uint8_t* index = nullptr;
     size_t idxLen = 0;
@@ -33,6 +38,21 @@ struct RecordInput {
         son = static_cast<unsigned char*>(malloc(sonSize ? sonSize : 1));
         if (sonSize) memcpy(son, rest + idxLen, sonSize);
         f = sonSize ? fmemopen(son, sonSize, "rb") : nullptr;
+        return true;
+    }
+    // Index entry `e` of `entryLen` bytes (a time stamp, then the record's
+    // offset, both big-endian 32-bit words): the record file left just past
+    // the record's 4-byte mark, with the offset and the mark given; false
+    // for an entry past the index, an offset past the record file or a mark
+    // cut short.
+    bool record_at(size_t e, size_t entryLen, uint32_t* offset, uint32_t* mark) {
+        if (!f || entryLen < 8 || e >= idxLen / entryLen) return false;
+        const uint8_t* at = index + e * entryLen + 4;
+        *offset = be32(at);
+        if (*offset >= sonSize || fseek(f, static_cast<long>(*offset), SEEK_SET) != 0) return false;
+        uint8_t m[4];
+        if (fread(m, 1, sizeof m, f) != sizeof m) return false;
+        *mark = be32(m);
         return true;
     }
     ~RecordInput() {
