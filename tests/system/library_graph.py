@@ -16,7 +16,17 @@ missing from the line links only where another library happens to bring
 the callee; a library named but not called brings its whole graph into
 every program that links the caller.
 
+With --folders, it checks instead that each library has a folder of its
+own under src/, as the map of src/README.md says: a file of lines
+"NAME<tab>SOURCE_DIR<tab>SOURCES" (each library's folder of definition and
+source list, as CMake has them) and the src/ folder are given. A library
+CMake builds that the map leaves out, a mapped library CMake does not build,
+a source in a folder other than its library's, a source file in a mapped
+folder that is no source of that library, two libraries in one folder, or
+a header of src/ outside the mapped folders fails it.
+
 Usage: library_graph.py [--links FILE] LIBRARY.a...
+       library_graph.py --folders SOURCES_FILE SRC_DIR
 """
 import collections
 import os
@@ -134,8 +144,92 @@ def check_links(libs, edges, lines):
     return failed
 
 
+def folder_map(readme):
+    """{library: folder relative to src/} from the map's table rows
+    "| NAME | FOLDER | FLOOR | PURPOSE |"."""
+    mapped = {}
+    with open(readme, encoding="utf-8") as f:
+        for line in f:
+            cells = [c.strip().strip("`") for c in line.strip().strip("|").split("|")]
+            if len(cells) >= 2 and cells[0].startswith("korvid_"):
+                mapped[cells[0]] = cells[1].strip("/")
+    return mapped
+
+
+def check_folders(sources_file, src_dir):
+    """Print every way the libraries' folders differ from the map; True on
+    a difference."""
+    src_dir = os.path.realpath(src_dir)
+    readme = os.path.join(src_dir, "README.md")
+    if not os.path.isfile(readme):
+        print(f"{readme}: no map of the libraries")
+        return True
+    mapped = folder_map(readme)
+    built = {}
+    with open(sources_file, encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) != 3:
+                continue
+            name, source_dir, sources = parts
+            files = set()
+            for s in sources.split(";"):
+                if not s:
+                    continue
+                path = os.path.realpath(os.path.join(source_dir, s))
+                if os.path.commonpath([path, src_dir]) == src_dir:
+                    files.add(os.path.relpath(path, src_dir))
+            built[name] = files
+    failed = False
+    for name in sorted(built.keys() - mapped.keys()):
+        print(f"{name}: built but missing from the map of src/README.md")
+        failed = True
+    for name in sorted(mapped.keys() - built.keys()):
+        print(f"{name}: in the map of src/README.md but not built")
+        failed = True
+    folders = collections.defaultdict(list)
+    for name, folder in mapped.items():
+        folders[folder].append(name)
+    for folder, names in sorted(folders.items()):
+        if len(names) > 1:
+            print(f"{folder}: the folder of {len(names)} libraries: {' '.join(sorted(names))}")
+            failed = True
+    owner = {}
+    for name, files in built.items():
+        for path in files:
+            owner[path] = name
+    for name in sorted(built.keys() & mapped.keys()):
+        folder = mapped[name]
+        if not os.path.isdir(os.path.join(src_dir, folder)):
+            print(f"{name}: its folder {folder} does not exist")
+            failed = True
+            continue
+        for path in sorted(built[name]):
+            if os.path.dirname(path) != folder:
+                print(f"{name}: its source {path} is not in its folder {folder}")
+                failed = True
+        for f in sorted(os.listdir(os.path.join(src_dir, folder))):
+            path = os.path.join(folder, f)
+            if f.endswith((".c", ".cpp")) and path not in built[name]:
+                where = f"a source of {owner[path]}" if path in owner else "no source of it"
+                print(f"{path}: in the folder of {name} but {where}")
+                failed = True
+    homes = set(mapped.values())
+    for d, _, files in os.walk(src_dir):
+        rel = os.path.relpath(d, src_dir)
+        for f in sorted(files):
+            if f.endswith(".h") and rel not in homes:
+                print(f"{os.path.join(rel, f)}: a header outside the folders of the libraries")
+                failed = True
+    if not failed:
+        print(f"{len(built)} libraries, each in a folder of its own as src/README.md maps them")
+    return failed
+
+
 def main():
     args = sys.argv[1:]
+    if args[:1] == ["--folders"]:
+        return 1 if check_folders(args[1], args[2]) else 0
     links = None
     if args[:1] == ["--links"]:
         links, args = args[1], args[2:]

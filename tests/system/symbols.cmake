@@ -30,6 +30,21 @@ add_test(NAME LibraryGraph.LinksInOneOrderAsCalled
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py
                  --links ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt ${korvid_library_files})
 
+# Each library has a folder of its own, named in the map of src/README.md:
+# the file below holds every library's folder of definition and sources, as
+# CMake has them.
+if(NOT KORVID_ONLY)
+  set(korvid_library_sources "")
+  foreach(lib IN LISTS korvid_libraries)
+    string(APPEND korvid_library_sources
+           "${lib}\t$<TARGET_PROPERTY:${lib},SOURCE_DIR>\t$<TARGET_PROPERTY:${lib},SOURCES>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/library_sources.txt CONTENT "${korvid_library_sources}")
+  add_test(NAME LibraryGraph.EachLibraryInAFolderOfItsOwn
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py
+                   --folders ${CMAKE_CURRENT_BINARY_DIR}/library_sources.txt ${CMAKE_SOURCE_DIR}/src)
+endif()
+
 # A library calls an owner above it only through the table of calls the
 # owner hands in from its forced handovers object, never through a call
 # registered from another file, a task's start or Main.

@@ -93,7 +93,8 @@ def main():
     bad = offenders(symbols, entries)
     for line in bad:
         print("weak, not a task entry:", line)
-    src_dir = pathlib.Path(sys.argv[2]).resolve().parent.parent
+    # The src/ folder the task table's file lies in, at whatever depth.
+    src_dir = next(p for p in pathlib.Path(sys.argv[2]).resolve().parents if p.name == "src")
     marks = weak_marks(src_dir)
     for line in marks:
         print("weak binding outside the task table:", line)
