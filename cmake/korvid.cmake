@@ -4,7 +4,7 @@ set(KORVID_WARNINGS -Wall -Wextra)
 
 # korvid_library(NAME SOURCES...): the static library of one subsystem (or
 # sub-library), with src/ on the include path so headers are included as
-# "core/l_task.h".
+# "core/runtime/l_task.h".
 function(korvid_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

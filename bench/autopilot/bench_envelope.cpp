@@ -2,9 +2,9 @@
 // made and opened through the descriptors as the link does, against a
 // goal of 50 µs each, beside OpenSSL's AES-128-CBC of the same length (a
 // peer with the processor's AES instructions, so the lower bound).
-#include "autopilot/u_qlcrypt.h"
-#include "autopilot/u_quillon_msg.h"
-#include "core/h_memory.h"
+#include "autopilot/link/u_qlcrypt.h"
+#include "autopilot/link/u_quillon_msg.h"
+#include "core/runtime/h_memory.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

@@ -22,22 +22,22 @@
 // the default camera's median on the coast against the display's frame and
 // the worst camera's beside it. Run it pinned to two cores (taskset -c).
 // Skipped (exit 77) without an EGL display.
-#include "chart/t_chart_3d.h"
+#include "chart/views/t_chart_3d.h"
 #include "chartcard.h"
-#include "chart/t_chart_3d_internal.h"
-#include "core/h_database.h"
-#include "core/l_task.h"
-#include "core/l_timer.h"
-#include "core/l_utils.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
+#include "chart/views/t_chart_3d_internal.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_timer.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/qv3d/qvDisplay_internal.h"
 #include "graphics/raster/gp_gl.h"
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 #include "support/paths.h"
 #include "terrain/damlib/DamLib.h"
-#include "ui/u_view.h"
+#include "ui/client/u_view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // 4 MiB of a chart file read in longs: through the block cache once its
 // blocks are in (goal: under 40 ms), beside a plain pread of each long from
 // the same file.
-#include "chart/u_chart_cache.h"
+#include "chart/access/u_chart_cache.h"
 
 #include <benchmark/benchmark.h>
 

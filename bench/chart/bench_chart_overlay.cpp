@@ -3,21 +3,21 @@
 // points, a full current track and 150 AIS targets around the boat (goal:
 // under 10 ms, the view task's budget beside the chart picture), beside the
 // same overlay with the pane empty of navigation data.
-#include "chart/t_chart_nav.h"
-#include "chart/t_chart_view.h"
-#include "core/h_database.h"
-#include "core/l_utils.h"
-#include "core/u_convert.h"
+#include "chart/views/t_chart_nav.h"
+#include "chart/views/t_chart_view.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/raster/gp_gl.h"
-#include "nav/t_nav_internal.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "nav/engine/t_nav_internal.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
-#include "wpmanager/t_nav_group.h"
+#include "wpmanager/window/t_nav_group.h"
 #include "support/paths.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // it one at a time, as the card reads need the chart task's recovery point.
 #pragma once
 
-#include "chart/t_chart.h"
-#include "chart/t_chart_pool.h"
-#include "chart/t_chart_setup.h"
+#include "chart/task/t_chart.h"
+#include "chart/pool/t_chart_pool.h"
+#include "chart/views/t_chart_setup.h"
 #include "support/paths.h"
 
 #include <atomic>

@@ -4,8 +4,8 @@
 // them, as the floor a search cannot go below, the same planar scan over
 // the positions held in memory.
 
-#include "chart/u_chart_cache.h"
-#include "chartinfo/Gp_bluep.h"
+#include "chart/access/u_chart_cache.h"
+#include "chartinfo/ports/Gp_bluep.h"
 #include "portcard.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Settings database and persistence costs.
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/t_nvram.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/t_nvram.h"
 
 #include <benchmark/benchmark.h>
 

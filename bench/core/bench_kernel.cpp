@@ -1,9 +1,9 @@
 // Kernel costs: a mail from one task to another and back, and the
 // allocator's block choice.
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_task.h"
 
 #include <benchmark/benchmark.h>
 

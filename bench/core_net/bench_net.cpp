@@ -1,12 +1,12 @@
 // Two GMSG units in one process over loopback: a request-reply round trip
 // (latency) and one-way messages (messages per second), both through the
 // GMSG tasks and real TCP connections.
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_task.h"
-#include "core/lsvc.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/lsvc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,12 +10,12 @@
 // Prints the round-trip times (microseconds) and ends, also when the far
 // unit stops answering (5 s for one reply, 120 s for the whole run); with
 // SAMPLES, also appends each time to that file, one a line.
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_task.h"
-#include "core/lsvc.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/lsvc.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -2,7 +2,7 @@
 // drawn into an 800 x 480 bitmap. The view task redraws at most every
 // 100 ms; a frame well under 10 ms is the goal. Beside them the peer:
 // copying one whole frame, which the data view does every frame.
-#include "core/u_convert.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/graphics.h"
 #include "n2k/CView.h"
 #include "n2k/gui.h"

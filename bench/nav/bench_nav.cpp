@@ -1,11 +1,11 @@
 // Cost per call of the navigation maths that run for every fix, every drawn
 // track point and every cursor move.
 
-#include "nav/datum.h"
-#include "nav/magvar.h"
-#include "nav/nv_navig.h"
-#include "nav/u_nav_position.h"
-#include "nav/u_nav_track.h"
+#include "nav/maths/datum.h"
+#include "nav/maths/magvar.h"
+#include "nav/maths/nv_navig.h"
+#include "nav/maths/u_nav_position.h"
+#include "nav/maths/u_nav_track.h"
 
 #include <benchmark/benchmark.h>
 

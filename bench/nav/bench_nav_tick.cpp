@@ -2,14 +2,14 @@
 // travelled, 3,000 stored waypoints and 100 AIS targets with their collision
 // alarms. The store lives under a temporary KORVID_ROOT of its own; the
 // targets arrive as VDM sentences through the pool's own decoder.
-#include "core/h_database.h"
-#include "core/u_convert.h"
-#include "nav/nv_navig.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_internal.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/u_convert.h"
+#include "nav/maths/nv_navig.h"
+#include "nav/engine/t_nav.h"
+#include "nav/engine/t_nav_internal.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
 
 #include <benchmark/benchmark.h>

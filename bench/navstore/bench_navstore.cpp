@@ -7,14 +7,14 @@
 // warm caches.
 //
 // The store lives under a temporary KORVID_ROOT of its own.
-#include "core/h_database.h"
-#include "core/u_convert.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
-#include "navstore/nav_codec.h"
-#include "navstore/nav_records.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/u_convert.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
+#include "navstore/codec/nav_codec.h"
+#include "navstore/store/nav_records.h"
 
 #include <benchmark/benchmark.h>
 

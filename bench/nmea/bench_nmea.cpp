@@ -3,14 +3,14 @@
 // database writes they make, on one thread; and the byte queue alone.
 //
 //   KORVID_NMEA_BENCH_LOG=log.nmea bench_nmea   (see compare.sh)
-#include "nmea/t_nmea.h"
-#include "nmea/t_nmea_internal.h"
+#include "nmea/task/t_nmea.h"
+#include "nmea/task/t_nmea_internal.h"
 
-#include "core/mail_payload.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_utils.h"
-#include "core/u_convert.h"
+#include "core/runtime/mail_payload.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/u_convert.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Card work timed: one screenshot (deflate and file writes) and reading a
 // whole 10,000-ping recording through the player.
-#include "core/h_database.h"
-#include "core/types.h"
-#include "platform/t_mmc_record.h"
-#include "platform/t_mmc_snapshot.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/types.h"
+#include "platform/services/t_mmc_record.h"
+#include "platform/services/t_mmc_snapshot.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // rebuilds do it, in spokes per second. The sensor turns at 24 rpm: 1024
 // spokes in 2.5 s, 410 spokes a second, which the "limit" counter reports
 // beside the figure in the same run.
-#include "radar/radar_image.h"
+#include "radar/image/radar_image.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // accumulator and the column rule), on a ping as the unit takes it at 12 m
 // (a 27 m listening range, 1,420 samples) and on the longest ping there is
 // (55,000 samples).
-#include "core/h_database.h"
-#include "core/l_sema.h"
-#include "core/u_convert.h"
-#include "sonar/s_depth.h"
-#include "sonar/t_n_process_internal.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/u_convert.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/tasks/t_n_process_internal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 // beam with noise, surface clutter, a thermocline, fish and a soft bottom
 // with its second return. The goal is well under 1 ms for the bottom
 // finder and the filters together.
-#include "core/h_database.h"
-#include "platform/ping_descriptor.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_filter.h"
-#include "sonar/s_fishid.h"
-#include "sonar/s_tvg.h"
+#include "core/runtime/h_database.h"
+#include "platform/record_parse/ping_descriptor.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/signal/s_filter.h"
+#include "sonar/signal/s_fishid.h"
+#include "sonar/signal/s_tvg.h"
 
 #include <benchmark/benchmark.h>
 

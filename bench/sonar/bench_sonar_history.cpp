@@ -4,15 +4,15 @@
 // palette or sensitivity change asks for, and one frame of the 2D view. The processing side is a
 // stand-in that stores the ping at the display clock and resamples it, as the real one does, so the
 // figures include one resample per column.
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "sonar/s_fresamp.h"
-#include "sonar/s_synthsim.h"
-#include "sonar/t_n_history_internal.h"
+#include "sonar/signal/s_fresamp.h"
+#include "sonar/tasks/s_synthsim.h"
+#include "sonar/tasks/t_n_history_internal.h"
 #include "history_setup.h"
 
 #include <benchmark/benchmark.h>

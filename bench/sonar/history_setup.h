@@ -3,11 +3,11 @@
 // real one does, the 2D view's window at 30 m and a grey-scale table.
 #pragma once
 
-#include "core/l_mutex.h"
+#include "core/runtime/l_mutex.h"
 #include "graphics/color.h"
-#include "sonar/s_fresamp.h"
-#include "sonar/s_synthsim.h"
-#include "sonar/t_n_history_internal.h"
+#include "sonar/signal/s_fresamp.h"
+#include "sonar/tasks/s_synthsim.h"
+#include "sonar/tasks/t_n_history_internal.h"
 
 #include <algorithm>
 #include <array>

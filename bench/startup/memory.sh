@@ -77,7 +77,7 @@ fi
 # unit's devices and cards offer), each asked for through CVEW, then the
 # first one again.
 seen=""
-for id in $(sed -n 's/^ *[A-Z0-9_]*_VIEW_PRIORITY = \([0-9]*\),.*/\1/p' src/ui/u_view.h) "$first"; do
+for id in $(sed -n 's/^ *[A-Z0-9_]*_VIEW_PRIORITY = \([0-9]*\),.*/\1/p' src/ui/client/u_view.h) "$first"; do
   ((id > 3)) || continue
   ctl "setting CVEW $id"
   sleep "$(echo "$view_ms / 1000" | bc -l)"

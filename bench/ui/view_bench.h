@@ -2,12 +2,12 @@
 // and last layers stamp a frame with, and the kernel they run on.
 #pragma once
 
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_timer.h"
-#include "core/l_utils.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_timer.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 // goal: under 20 ms), beside its peer in the same run: the same card's
 // features walked once by the feature reader alone, the floor under any
 // search of it.
-#include "chart/u_chart_cache_internal.h"
+#include "chart/access/u_chart_cache_internal.h"
 #include "chartcard.h"
 #include "chartobjects.h"
 #include "chartrender.h"

@@ -2,7 +2,7 @@
 // from the 35 blocks around a boat, zoomed in (a cell of 16 pixels) and out
 // (cells of 2 pixels over several blocks), current and forecast; and
 // decoding one block from its 64 segment replies into a slot.
-#include "weather/t_xmweather_data_internal.h"
+#include "weather/tasks/t_xmweather_data_internal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // 800 x 480 chart from 32 full tiles, and the whole weather picture drawn
 // anew (the chart's plain pane, the grid, the icons and the copy kept for
 // the next frames). The goal: well under the view's 100 ms redraw.
-#include "weather/t_xmweather_internal.h"
+#include "weather/tasks/t_xmweather_internal.h"
 
 #include "graphics/graphics.h"
 

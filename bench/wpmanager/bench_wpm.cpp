@@ -13,18 +13,18 @@
 // on.
 //
 // The store lives under a temporary KORVID_ROOT of its own.
-#include "wpmanager/t_nav_group.h"
-#include "wpmanager/t_nav_group_actions.h"
-#include "wpmanager/t_nav_group_forms.h"
-#include "wpmanager/t_nav_group_priv.h"
+#include "wpmanager/window/t_nav_group.h"
+#include "wpmanager/window/t_nav_group_actions.h"
+#include "wpmanager/window/t_nav_group_forms.h"
+#include "wpmanager/window/t_nav_group_priv.h"
 
-#include "core/h_database.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/graphics.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // with the first byte choosing the unit asked and the reply buffer's size.
 // A frame that is accepted must sum to 0 with its check byte, come from the
 // unit asked, and fit the buffer; another unit's frame writes nothing.
-#include "accessory/acc_frame.h"
+#include "accessory/frame/acc_frame.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // history read (24). A reply that is taken carries exactly the registers
 // asked for; the trend walks at most four steps and the bars stay within
 // the register's range of the midpoint.
-#include "accessory/t_barometer_regs.h"
+#include "accessory/frame/t_barometer_regs.h"
 
 #include <cstddef>
 #include <cstdint>

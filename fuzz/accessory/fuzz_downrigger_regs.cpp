@@ -2,7 +2,7 @@
 // driver uses: the first byte chooses the registers asked. A reply that is
 // taken carries exactly those registers, and a status taken never names
 // more than six downriggers or probes.
-#include "accessory/t_downrigger_regs.h"
+#include "accessory/frame/t_downrigger_regs.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // encode to themselves. (An array count of 2^31 or more is read as an empty
 // array by the standard deserializer, so the first encoding may differ from
 // the input there.)
-#include "autopilot/u_qlcrypt.h"
-#include "autopilot/u_quillon_msg.h"
+#include "autopilot/link/u_qlcrypt.h"
+#include "autopilot/link/u_quillon_msg.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,8 +8,8 @@
 // Input: byte 0 the kind in bits 0-1 (0 stands for 3) and in bit 2 the
 // language (set: the Italian texts, 2),
 // bytes 1 to 4 the kind 2 address (little-endian), then the card.
-#include "chart/u_chart_cache.h"
-#include "chartinfo/Gp_bluep.h"
+#include "chart/access/u_chart_cache.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <cstddef>
 #include <cstdint>

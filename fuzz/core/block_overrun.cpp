@@ -3,7 +3,7 @@
 // overrun that stayed inside a static partition would pass unseen. This
 // writes one byte past a block of the smallest partition and must be
 // stopped there.
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cstdio>
 

@@ -4,11 +4,11 @@
 // read passes, the stream arriving in two pieces); each payload is
 // deserialized by every payload descriptor of the layer, and the same
 // bytes are offered as an assembled block.
-#include "core/database_msg.h"
-#include "core/gmsg.h"
-#include "core/h_memory.h"
-#include "core/l_mem.h"
-#include "core/l_utils.h"
+#include "core/runtime/database_msg.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mem.h"
+#include "core/runtime/l_utils.h"
 
 #include <cstring>
 #include <sys/socket.h>

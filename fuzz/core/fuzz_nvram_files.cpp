@@ -3,7 +3,7 @@
 // value file. Every slot whose bit is set is looked up in the value file as
 // the store reads it (four bytes at the slot's place, fewer at the file's
 // end), then written back as the store writes it.
-#include "core/nvram_slots.h"
+#include "core/nvram_slots/nvram_slots.h"
 
 #include <algorithm>
 #include <cstddef>

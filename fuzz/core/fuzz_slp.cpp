@@ -1,6 +1,6 @@
 // libFuzzer target: SLP datagrams from the link, and search filters. The
 // first byte chooses what the rest is.
-#include "core/slp_wire.h"
+#include "core/runtime/slp_wire.h"
 
 #include <string>
 

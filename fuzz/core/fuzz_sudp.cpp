@@ -1,11 +1,11 @@
 // libFuzzer target: segmented-UDP datagrams in any order and any state. The
 // input is cut into 1040-byte datagrams (the last one padded) and fed to
 // one receive slot; every completed message must lie within its buffer.
-#include "core/h_memory.h"
-#include "core/l_mem.h"
-#include "core/l_utils.h"
-#include "core/sudp.h"
-#include "core/sudp_reassembly.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mem.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/sudp.h"
+#include "core/runtime/sudp_reassembly.h"
 
 #include <cstring>
 

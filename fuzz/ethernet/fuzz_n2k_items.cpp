@@ -8,12 +8,12 @@
 // instruments' clock on by that many hundred milliseconds.
 #include "ethernet/items/t_ethbcast_packet.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_utils.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
 #include "n2k/CAlarm.h"
 #include "n2k/CNMEA2kData.h"
 #include "n2k/CViewMgr.h"

@@ -2,7 +2,7 @@
 // mark and version), the answers of a gateway, the autopilot's 12-byte
 // messages and the URLs accessories announce. The input is cut into those
 // four pieces by its first byte.
-#include "ethernet/eth_update_wire.h"
+#include "ethernet/update_wire/eth_update_wire.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Position texts typed into the waypoint dialogs and read back from files:
 // the fuzzer's bytes (NUL-terminated) are parsed as a latitude and as a
 // longitude, and every value read is formatted again in each format.
-#include "nav/u_nav_position.h"
+#include "nav/maths/u_nav_position.h"
 
 #include <cstddef>
 #include <cstdint>

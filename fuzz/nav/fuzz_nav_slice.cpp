@@ -3,10 +3,10 @@
 // navigation task decodes them before the peer store takes them. A slice
 // read carries exactly the records its array announces, each in a whole
 // 28-byte record, and what was read goes back out as it came.
-#include "core/h_memory.h"
-#include "core/l_utils.h"
-#include "nav/t_nav_netshare.h"
-#include "navstore/nav_codec.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_utils.h"
+#include "nav/engine/t_nav_netshare.h"
+#include "navstore/codec/nav_codec.h"
 
 #include <cstddef>
 #include <cstdint>

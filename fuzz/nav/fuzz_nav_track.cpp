@@ -3,7 +3,7 @@
 // record is read point by point, then cut back and appended to as the
 // recorder would. The ring beyond the input holds damaged steps, so a run
 // costs in proportion to its input rather than to the whole ring.
-#include "nav/u_nav_track.h"
+#include "nav/maths/u_nav_track.h"
 
 #include <cstddef>
 #include <cstdint>

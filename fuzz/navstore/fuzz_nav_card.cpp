@@ -1,8 +1,8 @@
 // A card file read item by item as the card import reads it: header, then
 // the record the reader accepts for it, until the file ends or an item is
 // refused. The file's length decides a track's record length.
-#include "core/h_database.h"
-#include "navstore/t_nav_stream.h"
+#include "core/runtime/h_database.h"
+#include "navstore/store/t_nav_stream.h"
 
 #include <cstddef>
 #include <cstdint>

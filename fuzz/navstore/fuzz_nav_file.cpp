@@ -3,8 +3,8 @@
 // track file is far longer than the scan reads; the size says whether its
 // body is whole). A record the scan takes must fit its table and pass the
 // store's checks of counts.
-#include "navstore/nav_codec.h"
-#include "navstore/t_nav_nvram.h"
+#include "navstore/codec/nav_codec.h"
+#include "navstore/store/t_nav_nvram.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // 1024-byte segments (the last one padded) and handed to the consumer,
 // which reassembles and decodes every item it takes. Nothing is committed:
 // the store is not touched.
-#include "core/h_database.h"
-#include "navstore/t_nav_stream.h"
+#include "core/runtime/h_database.h"
+#include "navstore/store/t_nav_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // task takes its length before it copies it to its parser
 // (fuzz_nmea_sentences takes the parser).
 #include "../support/gmsg_payload.h"
-#include "nmea/t_nmea_net_wire.h"
+#include "nmea/net_wire/t_nmea_net_wire.h"
 
 #include <cstring>
 

@@ -5,14 +5,14 @@
 // sentence from the network, which has no framing in front of it. No task
 // runs: what the parsers ask of it gets the answers of a unit without it.
 // (fuzz_nmea_framing takes the framing alone.)
-#include "nmea/t_nmea.h"
-#include "nmea/t_nmea_internal.h"
+#include "nmea/task/t_nmea.h"
+#include "nmea/task/t_nmea_internal.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_utils.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/u_convert.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // first two bytes give the screen's width and height (1 to 64 each; the
 // top bit of the first gives a buffer a row and a column too small), the
 // rest is the file, read by the card picture reader alone.
-#include "platform/t_mmc_image_read.h"
+#include "platform/image_read/t_mmc_image_read.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the PNG, read by the card picture reader alone into a bitmap of the
 // screen's size (and, for a file of odd length, a smaller one, so that the
 // clip is exercised), undoing the rows' filters as the card path does.
-#include "platform/t_mmc_image_read.h"
+#include "platform/image_read/t_mmc_image_read.h"
 
 #include <cstddef>
 #include <cstdint>

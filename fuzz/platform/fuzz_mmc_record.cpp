@@ -9,11 +9,11 @@
 // of whole recordings stay valid; the header has its own target), a
 // big-endian u16 index length, the index (8-byte entries: time stamp,
 // offset), and the record file.
-#include "platform/ping_descriptor.h"
-#include "platform/t_mmc_record.h"
-#include "platform/t_mmc_record_parse.h"
+#include "platform/record_parse/ping_descriptor.h"
+#include "platform/services/t_mmc_record.h"
+#include "platform/record_parse/t_mmc_record_parse.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include "../support/record_input.h"
 

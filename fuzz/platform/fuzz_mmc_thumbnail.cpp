@@ -7,8 +7,8 @@
 //
 // Input: byte 0 picks the kind (bit 0 set: a recording's header), the rest
 // is the file.
-#include "platform/t_mmc_record.h"
-#include "platform/t_mmc_snapshot.h"
+#include "platform/services/t_mmc_record.h"
+#include "platform/services/t_mmc_snapshot.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // are its trailer of "key=value" strings. The fuzzer's bytes are the file;
 // the trailer is read as the update check reads it, by the trailer reader
 // alone.
-#include "platform/t_mmc_update_trailer.h"
+#include "platform/update_trailer/t_mmc_update_trailer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // parses it, and each of its lines is read for every key. A parsed file
 // names a file, a signature and a method, or nothing at all; every text
 // it gives back is the caller's to free.
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "platform/u_movinand.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "platform/services/u_movinand.h"
 
 #include "../support/work_dir.h"
 

@@ -4,7 +4,7 @@
 // which letters carry an argument (a letter whose bit (letter % 8) is set
 // in it), every letter is a command but '?'. An argument never exceeds its
 // limit, items are whole, and a test command has at most 16 fields.
-#include "platform/station_commands.h"
+#include "platform/station_commands/station_commands.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // names a device, so that the seeds reach the checks of the files' kinds.
 // A line let through holds only a checksum or a bounded ping, in plain words.
 #include "../support/work_dir.h"
-#include "host/station_filter.h"
+#include "host/station_filter/station_filter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // whole data), else a buffer of (byte 0 >> 2) * 128 bytes. What is stored
 // stays inside the buffer, blocks come whole, the end call comes once, and
 // a transfer said to succeed brought at least one block.
-#include "platform/xmodem_receive.h"
+#include "platform/station_commands/xmodem_receive.h"
 
 #include <cstddef>
 #include <cstdint>

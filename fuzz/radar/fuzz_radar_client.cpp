@@ -5,7 +5,7 @@
 // has its key sorted as the client sorts it, and a range its check.
 // (fuzz_radar_share takes the master's datagrams.)
 #include "../support/gmsg_payload.h"
-#include "radar/u_radar_share.h"
+#include "radar/share/u_radar_share.h"
 
 #include <cstring>
 

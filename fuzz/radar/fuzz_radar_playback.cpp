@@ -2,7 +2,7 @@
 // of marker, and on "CRDR" the rest of the record; a record it may play is
 // queued and unpacked into the polar picture as the image task does with
 // the packets the server hands it. A played record's packet fits the mail.
-#include "radar/radar_image.h"
+#include "radar/image/radar_image.h"
 
 #include <cstddef>
 #include <cstdint>

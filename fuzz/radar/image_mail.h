@@ -4,8 +4,8 @@
 // that the packet lies within its rotation and fits the datagram and mail.
 #pragma once
 
-#include "radar/radar_image.h"
-#include "radar/radar_sensor_msg.h"
+#include "radar/image/radar_image.h"
+#include "radar/proto/radar_sensor_msg.h"
 
 #include <cstdint>
 #include <cstring>

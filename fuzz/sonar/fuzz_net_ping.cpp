@@ -6,8 +6,8 @@
 // names samples that lie inside the body and, once the client's refusal
 // lets it pass, fit the descriptor's buffer, into which they are copied as
 // the client copies them.
-#include "platform/ping_descriptor.h"
-#include "sonar/u_ping_image.h"
+#include "platform/record_parse/ping_descriptor.h"
+#include "sonar/wire/u_ping_image.h"
 
 #include <cstddef>
 #include <cstdint>

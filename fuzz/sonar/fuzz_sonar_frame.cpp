@@ -7,14 +7,14 @@
 //
 // Input: a beam byte (beam = byte % 5, 4 standing for the short
 // transmission), then the frame.
-#include "core/h_database.h"
-#include "platform/h_coproc.h"
-#include "platform/ping_descriptor.h"
-#include "sonar/s_demultiplex.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_detect_internal.h"
-#include "sonar/s_fishid.h"
-#include "sonar/s_tvg.h"
+#include "core/runtime/h_database.h"
+#include "platform/services/h_coproc.h"
+#include "platform/record_parse/ping_descriptor.h"
+#include "sonar/client/s_demultiplex.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/signal/s_detect_internal.h"
+#include "sonar/signal/s_fishid.h"
+#include "sonar/signal/s_tvg.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,9 +4,9 @@
 // written again and must read back the same, samples and all.
 //
 // Input: a selector byte (byte % 5 picks the descriptor), then the payload.
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "sonar/t_n_ping_share.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "sonar/wire/t_n_ping_share.h"
 
 #include <cstddef>
 #include <cstdint>

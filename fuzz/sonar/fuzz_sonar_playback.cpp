@@ -10,19 +10,19 @@
 // Input: that of fuzz_mmc_record (its corpus is the seed corpus): 8 mode
 // bytes, a beam byte, 64 header bytes, a big-endian u16 index length, the
 // index (8-byte entries: time stamp, offset), and the record file.
-#include "platform/ping_descriptor.h"
-#include "platform/t_mmc_record.h"
-#include "platform/t_mmc_record_parse.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_filter.h"
-#include "sonar/s_fishid.h"
-#include "sonar/s_fresamp.h"
-#include "sonar/s_tvg.h"
+#include "platform/record_parse/ping_descriptor.h"
+#include "platform/services/t_mmc_record.h"
+#include "platform/record_parse/t_mmc_record_parse.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/signal/s_filter.h"
+#include "sonar/signal/s_fishid.h"
+#include "sonar/signal/s_fresamp.h"
+#include "sonar/signal/s_tvg.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include "../support/record_input.h"
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,15 +6,15 @@
 // and goes through the gain, the bottom finder and the fish scan.
 //
 // Input: a big-endian u16 index length, the index, and the data file.
-#include "core/h_database.h"
-#include "platform/ping_descriptor.h"
-#include "sonar/s_coproc.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_fishid.h"
-#include "sonar/s_synthsim_record.h"
-#include "sonar/s_tvg.h"
+#include "core/runtime/h_database.h"
+#include "platform/record_parse/ping_descriptor.h"
+#include "sonar/client/s_coproc.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/signal/s_fishid.h"
+#include "sonar/sim_record/s_synthsim_record.h"
+#include "sonar/signal/s_tvg.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <cstddef>
 #include <cstdint>

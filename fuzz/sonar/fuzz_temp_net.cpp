@@ -5,7 +5,7 @@
 // holds for this unit. A reading taken is for one of the four network
 // slots and holds a number.
 #include "../support/gmsg_payload.h"
-#include "sonar/t_temp_wire.h"
+#include "sonar/temp_wire/t_temp_wire.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // then back to the descriptor's deallocator.
 #pragma once
 
-#include "core/gmsg.h"
+#include "core/runtime/gmsg.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // alone. A record read is written again to the same eight bytes, and what
 // it ends is an alarm kind of this unit or none.
 #include "../support/gmsg_payload.h"
-#include "ui/t_alarm_wire.h"
+#include "ui/alarm_wire/t_alarm_wire.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // the interpreter (balloons, chapters, offers, waits) run on it. The
 // commands that act on the unit (views, keys, settings, photos) are the
 // keyboard task's and are read no further than their command word here.
-#include "core/h_database.h"
-#include "ui/t_keyboard_pos_internal.h"
+#include "core/runtime/h_database.h"
+#include "ui/framework/t_keyboard_pos_internal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,8 +11,8 @@
 //
 // Input: a u16 list count, a u16 message number, a u16 index offset, then
 // the registers.
-#include "unitlink/gateway_nav_records.h"
-#include "unitlink/gateway_registers.h"
+#include "unitlink/regs/gateway_nav_records.h"
+#include "unitlink/regs/gateway_registers.h"
 
 #include <cmath>
 #include <cstddef>

@@ -7,7 +7,7 @@
 // input's end reads as zeros). The series stops at its first refusal or at
 // its trailer. Every received waypoint lands inside its route, and the
 // series never runs past its 19 messages.
-#include "unitlink/gateway_nav_records.h"
+#include "unitlink/regs/gateway_nav_records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "card_bytes.h"
 
-#include "chart/u_chart_cache.h"
+#include "chart/access/u_chart_cache.h"
 #include "vchart/Gp2Chart.h"
 
 #include <algorithm>

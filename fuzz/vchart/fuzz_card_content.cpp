@@ -5,7 +5,7 @@
 // looked up. The library's own walks must end; the loops here only bound a
 // caller that would otherwise keep asking.
 #include "card_bytes.h"
-#include "chart/u_chart_cache.h"
+#include "chart/access/u_chart_cache.h"
 #include "vchart/Gp2Chart.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // reach every table lookup of the texts; none may read past a table or a
 // line, and the search must end.
 #include "card_bytes.h"
-#include "chart/u_chart_cache.h"
+#include "chart/access/u_chart_cache.h"
 #include "chartobjects.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // level's lists. A render must end (a card read past the bytes abandons it,
 // as a pulled card does) without touching memory it does not own.
 #include "card_bytes.h"
-#include "chart/u_chart_cache.h"
+#include "chart/access/u_chart_cache.h"
 #include "chartrender.h"
 
 #include <algorithm>

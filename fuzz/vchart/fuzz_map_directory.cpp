@@ -3,7 +3,7 @@
 // most 64 headers, and every loaded map is zoomed, placed and converted at a
 // few points.
 #include "card_bytes.h"
-#include "chart/u_chart_cache.h"
+#include "chart/access/u_chart_cache.h"
 #include "vchart/Gp2Chart.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // records and the status records. Nothing may be read past the buffer, a
 // decoded position must lie on the grid of 1/32 degree, and a place id must
 // name a city or none.
-#include "weather/u_xmweather.h"
+#include "weather/decode/u_xmweather.h"
 
 #include <algorithm>
 #include <cmath>

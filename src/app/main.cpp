@@ -1,5 +1,5 @@
 // The program entry: the command-line switches, then the unit.
-#include "core/l_utils.h"
+#include "core/runtime/l_utils.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,14 +1,14 @@
 // Main: brings the unit up in the main thread and idles.
-#include "core/h_database.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
-#include "core/ls_fs.h"
-#include "core/u_convert.h"
-#include "core/u_system.h"
-#include "host/host_setup.h"
-#include "platform/h_platform.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/ls_fs.h"
+#include "core/runtime/u_convert.h"
+#include "core/runtime/u_system.h"
+#include "host/devices/host_setup.h"
+#include "platform/services/h_platform.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,8 +1,8 @@
 #include "graphics/graphics.h"
 #include "graphics/g_internal.h"
 
-#include "core/dd_util.h"
-#include "core/l_utils.h"
+#include "core/runtime/dd_util.h"
+#include "core/runtime/l_utils.h"
 
 #include <algorithm>
 #include <cstdint>

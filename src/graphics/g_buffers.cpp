@@ -1,6 +1,6 @@
 #include "graphics/graphics.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "graphics/g_fontdata.h"
 #include "graphics/g_internal.h"
 
-#include "core/l_utils.h"
+#include "core/runtime/l_utils.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "graphics/graphics.h"
 #include "graphics/g_internal.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "graphics/g_internal.h"
 #include "graphics/g_truetype_internal.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,7 +2,7 @@
 // FreeType rather than from the module's own glyph list.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 U32 g_truetype_u32FreeTypeLookups(void);
 // Number of glyphs in the module's own list.

@@ -3,7 +3,7 @@
 // the right, y upwards from the bottom row of the bitmap.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 typedef U8 BYTE;
 

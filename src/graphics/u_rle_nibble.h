@@ -3,7 +3,7 @@
 // giving (c - 8) * 16 + d) and, for counts of 3 and more, the repeated value.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 typedef struct tag_NIBBLE_RLE_STATE {
     const U8* pu8Data;   // next byte of the stream

@@ -1,4 +1,4 @@
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 #include "jpeg2000/jp2_adt_cache.h"
 
 struct JP2_Cache {

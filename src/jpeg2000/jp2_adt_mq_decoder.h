@@ -4,7 +4,7 @@
 // and never reads outside its own bytes.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 // A context is one word, the state it is in as the decoder reads it: Qe in
 // bits 48-63 (where the decoder holds the top of its interval and code

@@ -2,7 +2,7 @@
 // many colour channels it describes.
 #include "jpeg2000/jp2d_internal.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 namespace {
 

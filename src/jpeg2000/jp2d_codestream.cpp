@@ -3,8 +3,8 @@
 // through the TLM index or by walking every tile-part. Every length and field
 // is checked before it sizes or indexes anything; a malformed header gives a
 // negative code.
-#include "core/byte_cursor.h"
-#include "core/l_utils.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/l_utils.h"
 #include "jpeg2000/jp2d_internal.h"
 
 #include <algorithm>

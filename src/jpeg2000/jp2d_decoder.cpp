@@ -2,7 +2,7 @@
 // decoding entry points and release.
 #include "jpeg2000/jp2d_internal.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <cstring>
 

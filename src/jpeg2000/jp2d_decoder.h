@@ -7,7 +7,7 @@
 // threads and takes no locks.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <cstdint>
 

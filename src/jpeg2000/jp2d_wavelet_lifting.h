@@ -4,7 +4,7 @@
 // standard's whole-sample mirroring.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 namespace jp2_lift {
 

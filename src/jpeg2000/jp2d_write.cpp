@@ -2,7 +2,7 @@
 // decodes the tiles that meet it line by line, applies the inverse component
 // transform, level shift and clipping, and hands each line piece inside the
 // region to the caller's write call-back.
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 #include "jpeg2000/jp2d_internal.h"
 #include "jpeg2000/jp2d_wavelet.h"
 

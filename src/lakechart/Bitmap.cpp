@@ -3,8 +3,8 @@
 // the rotated copy of the square working image into the caller's bitmap.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/byte_cursor.h"
-#include "core/ls_fs.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/ls_fs.h"
 
 #include <cstdlib>
 #include <cstring>

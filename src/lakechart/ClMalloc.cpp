@@ -9,7 +9,7 @@
 // heap) and `size` the block's units, header included.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/l_utils.h"
+#include "core/runtime/l_utils.h"
 
 #include <climits>
 #include <cstdlib>

@@ -15,7 +15,7 @@
 // arrays gives none instead of exhausting the heap.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/l_utils.h"
+#include "core/runtime/l_utils.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // RES_TNW_VXIMAGE around every call.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 struct FTC_FOLLOWER;
 

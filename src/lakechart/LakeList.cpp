@@ -4,7 +4,7 @@
 // keep their places.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/ls_fs.h"
+#include "core/runtime/ls_fs.h"
 
 #include <cctype>
 #include <cstdlib>

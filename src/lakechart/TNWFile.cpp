@@ -9,8 +9,8 @@
 // goes to the file and is not cached.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/l_clock.h"
-#include "core/ls_fs.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/ls_fs.h"
 
 #include <algorithm>
 #include <cctype>

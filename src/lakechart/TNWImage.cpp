@@ -9,8 +9,8 @@
 // data-error flag set, never a read past a buffer or an exhausted heap.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/byte_cursor.h"
-#include "core/l_utils.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/l_utils.h"
 
 #include <lzo/lzo1x.h>
 

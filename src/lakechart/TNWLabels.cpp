@@ -6,7 +6,7 @@
 // that a more important one wins.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 // the file or a text longer than its record ends that file's section.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/byte_cursor.h"
-#include "core/l_utils.h"
-#include "core/ls_fs.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/ls_fs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 // leave the glyph block is skipped.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/byte_cursor.h"
-#include "core/l_utils.h"
-#include "core/ls_fs.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/ls_fs.h"
 
 #include <algorithm>
 #include <cmath>

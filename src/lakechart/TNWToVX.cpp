@@ -4,9 +4,9 @@
 // it sizes or indexes anything; a malformed table refuses the card.
 #include "lakechart/lakechart_internal.h"
 
-#include "core/byte_cursor.h"
-#include "core/l_utils.h"
-#include "core/ls_fs.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/ls_fs.h"
 
 #include <cctype>
 #include <cmath>

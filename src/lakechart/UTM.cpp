@@ -3,7 +3,7 @@
 // a forward-checked refinement of the inverse).
 #include "lakechart/lakechart_internal.h"
 
-#include "core/ls_fs.h"
+#include "core/runtime/ls_fs.h"
 
 #include <climits>
 #include <cmath>

@@ -1,10 +1,10 @@
 // CAlarm: the instrument alarms' conditions and their checks.
 #include "n2k/CAlarm.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
 #include "n2k/CDataSource.h"
 #include "n2k/n2k_internal.h"
 #include "lang/n2k.h"

@@ -3,10 +3,10 @@
 // clears it when back.
 #pragma once
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "n2k/CMap.h"
 #include "n2k/datadict.h"
-#include "ui/t_alarm.h"
+#include "ui/framework/t_alarm.h"
 
 typedef enum : U32 { LOWER = 0, GREATER = 1, EQUALER = 2 } COMPARER;
 

@@ -2,7 +2,7 @@
 // its slots, and the user offsets added to incoming values by item.
 #pragma once
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "n2k/CObject.h"
 #include "n2k/datadict.h"
 

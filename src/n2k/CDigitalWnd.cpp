@@ -2,12 +2,12 @@
 // fitting, and value texts by data type.
 #include "n2k/CDigitalWnd.h"
 
-#include "core/system_state.h"
+#include "core/runtime/system_state.h"
 #include "graphics/graphics.h"
 #include "n2k/CNMEA2kData.h"
 #include "n2k/gui.h"
 #include "n2k/n2k_internal.h"
-#include "nav/u_nav_position.h"
+#include "nav/maths/u_nav_position.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // and fixed texts, and the formatting of a data item's value by its type.
 #pragma once
 
-#include "core/datatypes.h"
-#include "core/h_database.h"
+#include "core/runtime/datatypes.h"
+#include "core/runtime/h_database.h"
 #include "n2k/CWnd.h"
 #include "n2k/datadict.h"
 

@@ -3,7 +3,7 @@
 // one node, and walks go in insertion order.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // formatters by quantity.
 #include "n2k/CNMEA2kData.h"
 
-#include "core/u_convert.h"
+#include "core/runtime/u_convert.h"
 #include "n2k/gGaugeRange.h"
 #include "lang/n2k.h"
 #include "lang/readouts.h"

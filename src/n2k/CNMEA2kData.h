@@ -3,8 +3,8 @@
 // user's display unit, gauge scale, tick marks and the slots it may take.
 #pragma once
 
-#include "core/datatypes.h"
-#include "core/h_database.h"
+#include "core/runtime/datatypes.h"
+#include "core/runtime/h_database.h"
 #include "n2k/CMap.h"
 #include "n2k/datadict.h"
 

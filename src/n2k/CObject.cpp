@@ -2,7 +2,7 @@
 // before the constructor runs.
 #include "n2k/CObject.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // check list per category).
 #pragma once
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "graphics/g_types.h"
 #include "n2k/CMap.h"
 #include "n2k/CObject.h"

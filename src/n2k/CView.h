@@ -4,7 +4,7 @@
 #pragma once
 
 #include "n2k/CDataSource.h"
-#include "ui/u_view.h"
+#include "ui/client/u_view.h"
 
 class CView : public CDataSource {
   public:

@@ -5,7 +5,7 @@
 #include "n2k/gui.h"
 #include "n2k/n2k_internal.h"
 #include "n2k/nmea2ksource.h"
-#include "ui/t_alarm.h"
+#include "ui/framework/t_alarm.h"
 #include "lang/n2k.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // instrument work (source-loss alarms, instrument alarms).
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "n2k/CObject.h"
 
 class CView;

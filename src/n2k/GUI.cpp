@@ -1,13 +1,13 @@
 // The instrument glue: start-up, the settings the instruments watch, the
 // once-a-second tick, the four views and their visibility, the readout
 // slots' defaults, restoring defaults and raising instrument alarms.
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "core/model_features.h"
-#include "core/system_state.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/model_features.h"
+#include "core/runtime/system_state.h"
+#include "core/runtime/u_convert.h"
 #include "n2k/C400NMEA2KDataView.h"
 #include "n2k/C400NMEA2KEngineView.h"
 #include "n2k/C400NMEA2KGaugeView.h"
@@ -20,8 +20,8 @@
 #include "n2k/gui.h"
 #include "n2k/n2k_internal.h"
 #include "graphics/graphics.h"
-#include "ui/menu_priority.h"
-#include "ui/u_menu.h"
+#include "ui/framework/menu_priority.h"
+#include "ui/client/u_menu.h"
 #include "lang/nav.h"
 #include "lang/views.h"
 

@@ -1,9 +1,9 @@
 // The offset items and the offset sliders.
 #include "n2k/NMEA2kDataOffset.h"
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "n2k/CDataSource.h"
-#include "ui/u_menu.h"
+#include "ui/client/u_menu.h"
 #include "lang/n2k.h"
 #include "lang/system.h"
 #include "lang/units.h"

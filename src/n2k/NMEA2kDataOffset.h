@@ -2,7 +2,7 @@
 // by item, and the "NMEA2K Data Offset" sliders under Setup.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 BOOLEAN GUI_bDataAdjustOffset(U32 dataId);
 // The offsets by item (333 floats), read by the broadcast receiver.

@@ -2,8 +2,8 @@
 // bounded by the source manager's bound on sources, not by age.
 #include "n2k/dataMgr.h"
 
-#include "core/l_mutex.h"
-#include "core/lsvc.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/lsvc.h"
 #include "n2k/datadict.h"
 #include "n2k/n2k_internal.h"
 #include "n2k/nmea2ksource.h"

@@ -2,8 +2,8 @@
 // source and instance, with the time it came; older than 10 s is stale.
 #pragma once
 
-#include "core/datatypes.h"
-#include "core/h_database.h"
+#include "core/runtime/datatypes.h"
+#include "core/runtime/h_database.h"
 
 // The key of an item's value: the source's stable number and the item
 // number plus the instance (so the second instance of item N shares the key

@@ -5,7 +5,7 @@
 // gateway heartbeat carries it).
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 typedef enum : U32 {
     DI_NULL = 0,

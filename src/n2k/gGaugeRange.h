@@ -1,7 +1,7 @@
 // The gauge scales by item and display unit.
 #pragma once
 
-#include "core/datatypes.h"
+#include "core/runtime/datatypes.h"
 #include "n2k/datadict.h"
 
 typedef struct {

@@ -3,10 +3,10 @@
 // the view-selection pop-up.
 #pragma once
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "n2k/nmea2ksource.h"
-#include "ui/t_alarm.h"
-#include "ui/u_view.h"
+#include "ui/framework/t_alarm.h"
+#include "ui/client/u_view.h"
 
 // Once at the view task's start, after NMEA2kSource_bInit: offsets,
 // catalogue, the stored units, and the settings the instruments watch.

@@ -3,9 +3,9 @@
 // item's value and unit as the views would show them, the bound slots of
 // every view with their texts as drawn, and the alarms the instruments have
 // raised.
-#include "core/u_convert.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/g_charset.h"
-#include "host/host_dev.h"
+#include "host/devices/host_dev.h"
 #include "n2k/CDataSource.h"
 #include "n2k/CNMEA2kData.h"
 #include "n2k/gui.h"

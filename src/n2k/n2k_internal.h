@@ -3,7 +3,7 @@
 // for tests.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "n2k/nmea2ksource.h"
 
 #include <functional>

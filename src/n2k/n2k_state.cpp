@@ -1,7 +1,7 @@
 // The instrument code's clock, the calls its owners above hand it and the
 // alarms it has raised.
-#include "core/handed_calls.h"
-#include "core/l_clock.h"
+#include "core/runtime/handed_calls.h"
+#include "core/runtime/l_clock.h"
 #include "n2k/n2k_internal.h"
 
 #include <atomic>

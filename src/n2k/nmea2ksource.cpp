@@ -5,20 +5,20 @@
 // texts cannot grow the heap without end.
 #include "n2k/nmea2ksource.h"
 
-#include "core/log_limit.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mutex.h"
-#include "core/l_utils.h"
-#include "core/lsvc.h"
+#include "core/runtime/log_limit.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/lsvc.h"
 #include "n2k/CNMEA2kData.h"
 #include "n2k/NMEA2kDataOffset.h"
 #include "n2k/dataMgr.h"
 #include "n2k/datadict.h"
 #include "n2k/n2k_internal.h"
 #include "n2k/u_nmea_adaptor.h"
-#include "ui/t_alarm.h"
+#include "ui/framework/t_alarm.h"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 // gateway may fill without a terminating zero.
 #pragma once
 
-#include "core/datatypes.h"
-#include "core/types.h"
+#include "core/runtime/datatypes.h"
+#include "core/runtime/types.h"
 
 #include <bit>
 #include <cmath>

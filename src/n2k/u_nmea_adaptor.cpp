@@ -3,13 +3,13 @@
 // sentences the NMEA task parses as if a receiver had sent them.
 #include "n2k/u_nmea_adaptor.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
 #include "n2k/datadict.h"
 #include "n2k/gui.h"
 #include "n2k/n2k_internal.h"
-#include "nmea/t_nmea.h"
+#include "nmea/task/t_nmea.h"
 
 #include <atomic>
 #include <cmath>

@@ -2,8 +2,8 @@
 // the NMEA 0183 side of the unit.
 #pragma once
 
-#include "core/datatypes.h"
-#include "core/h_database.h"
+#include "core/runtime/datatypes.h"
+#include "core/runtime/h_database.h"
 
 // At most every 1.5 s fills a GSA and up to five GSV sentence texts (each
 // beginning "NM", no '$', 100 characters each) from the NMEA 2000

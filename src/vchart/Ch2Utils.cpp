@@ -1,7 +1,7 @@
 // Record cursor of the card reader: headers, lengths and chain walks.
 #include "vchart/Gp2Chart.h"
 
-#include "chart/u_chart_cache.h"
+#include "chart/access/u_chart_cache.h"
 #include "vchart/ch2_internal.h"
 
 CHAIN_GUARD::CHAIN_GUARD(SINT chartId, CH2WALK* pWalk) : walk_(pWalk != nullptr ? pWalk : &own_) {

@@ -11,9 +11,9 @@
 // allocates.
 #pragma once
 
-#include "chart/u_chart_cache.h"
-#include "core/types.h"
-#include "nav/nv_navig.h"
+#include "chart/access/u_chart_cache.h"
+#include "core/runtime/types.h"
+#include "nav/maths/nv_navig.h"
 #include "vchart/Gp_error.h"
 
 // ------------------------------------------------------------------ records

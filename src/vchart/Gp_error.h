@@ -4,7 +4,7 @@
 // error. The navigation maths' own errors pass through unchanged.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 constexpr ERRORCODE GP_OK = 0x80000000u;
 

@@ -8,7 +8,7 @@
 // may leave any call through the caller's recovery point (Gp2Chart.h).
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "graphics/g_types.h"
 #include "graphics/raster/gp_gl.h"
 #include "vchart/Gp2Chart.h"

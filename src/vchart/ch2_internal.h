@@ -1,7 +1,7 @@
 // Helpers the card reader's modules share.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "vchart/Gp2Chart.h"
 
 #include <cfloat>

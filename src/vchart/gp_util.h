@@ -9,7 +9,7 @@
 // Nothing here keeps state: any task may call any routine at any time.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 // ------------------------------------------------------------- strings
 // Zero-terminated 8-bit strings; the destination must have room.

@@ -3,7 +3,7 @@
 // coloured against the safety depth), one clipped mask per feature painted
 // once per fill, and borders drawn by reading the runs again. Also the user
 // chart-detail filter that every drawer consults.
-#include "chart/u_poly.h"
+#include "chart/access/u_poly.h"
 #include "vchart/Pl_defs.h"
 #include "vchart/Pl_priv.h"
 

@@ -11,7 +11,7 @@
 // task's first xp_Init its texts are English with no card resources.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "vchart/Gp2Chart.h"
 
 // Result of a full object description.

@@ -2,16 +2,16 @@
 // tables; and the driver as a task with the test playing the accessory link
 // and the alarm and unit link tasks: the requests it sends, the retry rule,
 // a short reply, an implausible history and what goes to the unit link.
-#include "accessory/t_acc.h"
-#include "accessory/t_barometer_internal.h"
+#include "accessory/bus/t_acc.h"
+#include "accessory/bus/t_barometer_internal.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/system_state.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/system_state.h"
 #include "support/task.h"
 #include "support/wait.h"
-#include "unitlink/t_gateway.h"
+#include "unitlink/task/t_gateway.h"
 
 #include <gtest/gtest.h>
 

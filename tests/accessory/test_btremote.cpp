@@ -1,9 +1,9 @@
 // The wireless remote's tables: which kind of view each view and pane is,
 // which charts count as lake charts, the assignment menus' map and its
 // check boxes, and the confirmation box's bounded statement.
-#include "accessory/t_btremote_internal.h"
+#include "accessory/bus/t_btremote_internal.h"
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The firmware download's frames and retries, with the test as the link.
-#include "accessory/u_accessory.h"
+#include "accessory/bus/u_accessory.h"
 
-#include "core/h_database.h"
-#include "core/l_mbox.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The accessory bus's framing: requests out, replies in.
-#include "accessory/acc_frame.h"
+#include "accessory/frame/acc_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The register helpers: the requests they post and the values they read.
-#include "accessory/reprogram_banner.h"
-#include "accessory/t_downrigger.h"
-#include "accessory/u_accessory.h"
+#include "accessory/bus/reprogram_banner.h"
+#include "accessory/bus/t_downrigger.h"
+#include "accessory/bus/u_accessory.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
 
 #include "support/wait.h"
 

@@ -1,5 +1,5 @@
 // One exchange of the link on a scripted line.
-#include "accessory/t_acc_comm.h"
+#include "accessory/bus/t_acc_comm.h"
 
 #include <gtest/gtest.h>
 

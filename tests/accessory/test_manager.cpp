@@ -1,10 +1,10 @@
 // The bus manager's unit table, its messages and the test page's list.
-#include "accessory/t_acc_internal.h"
+#include "accessory/bus/t_acc_internal.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/system_state.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/system_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The bus manager as a task, with the test playing the link: the polls it
 // posts (order, mail priority, request bytes) and what they lead to.
-#include "accessory/t_acc_internal.h"
+#include "accessory/bus/t_acc_internal.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/system_state.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/system_state.h"
 #include "support/task.h"
 #include "support/wait.h"
 

@@ -2,7 +2,7 @@
 // does, for the autopilot link's tests.
 #pragma once
 
-#include "core/datatype.h"
+#include "core/runtime/datatype.h"
 
 #include <memory>
 #include <vector>

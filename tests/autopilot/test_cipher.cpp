@@ -3,14 +3,14 @@
 // corrupted context, the word CRC, path identities and name conversion.
 // Published vectors and random inputs against independent implementations
 // are in qlcrypt_oracle.py.
-#include "autopilot/u_aes.h"
-#include "autopilot/u_crcst.h"
-#include "autopilot/u_qlcrypt.h"
-#include "autopilot/u_quillon_common.h"
-#include "autopilot/u_sha1.h"
-#include "autopilot/u_unicode.h"
+#include "autopilot/link/u_aes.h"
+#include "autopilot/link/u_crcst.h"
+#include "autopilot/link/u_qlcrypt.h"
+#include "autopilot/common/u_quillon_common.h"
+#include "autopilot/common/u_sha1.h"
+#include "autopilot/link/u_unicode.h"
 #include "codec.h"
-#include "core/datatypes.h"
+#include "core/runtime/datatypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The autopilot link's records on the wire: sizes, field places, the token,
 // and payloads that must be refused.
-#include "autopilot/u_qlcrypt.h"
-#include "autopilot/u_quillon_msg.h"
+#include "autopilot/link/u_qlcrypt.h"
+#include "autopilot/link/u_quillon_msg.h"
 #include "codec.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The navigation records between the autopilot link and the store, the
 // merge of an edited route into the one travelled, and the cross-track
 // error against GeographicLib's RhumbSolve.
-#include "autopilot/u_quillon_nav.h"
-#include "nav/nv_navig.h"
+#include "autopilot/link/u_quillon_nav.h"
+#include "nav/maths/nv_navig.h"
 #include "support/need.h"
 #include "support/command.h"
 

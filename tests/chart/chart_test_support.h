@@ -3,7 +3,7 @@
 // of known bytes, and running a body as one of the tasks that read charts.
 #pragma once
 
-#include "core/l_task.h"
+#include "core/runtime/l_task.h"
 
 #include <functional>
 #include <string>

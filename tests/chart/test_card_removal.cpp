@@ -1,12 +1,12 @@
 // Two chart-reading tasks read while the card's folder is removed: every
 // read then fails by the exception, both tasks recover at their recovery
 // points and go on, and afterwards no numbered mutex is held by anyone.
-#include "chart/u_chart_cache.h"
-#include "chart/u_chart_cache_internal.h"
+#include "chart/access/u_chart_cache.h"
+#include "chart/access/u_chart_cache_internal.h"
 #include "chart_test_support.h"
 
-#include "core/l_clock.h"
-#include "core/l_mutex.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mutex.h"
 #include "support/task.h"
 #include "support/wait.h"
 

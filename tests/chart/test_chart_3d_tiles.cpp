@@ -2,7 +2,7 @@
 // stops, the drawing order of the tiles around the camera, one frame's walk
 // along it, the dataset directory on a card, and the tile textures of a
 // dataset written by damwrite as the frame builds and maps them.
-#include "chart/t_chart_3d_internal.h"
+#include "chart/views/t_chart_3d_internal.h"
 #include "graphics/qv3d/qvDisplay.h"
 
 #include "support/command.h"

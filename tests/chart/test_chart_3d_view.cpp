@@ -1,9 +1,9 @@
 // The 3D view stack, the camera's visible ground and the clipping of
 // segments to it (against python3-shapely), and projection across the
 // date line.
-#include "chart/t_chart_3d.h"
-#include "chart/t_chart_3d_internal.h"
-#include "nav/u_nav_geometry.h"
+#include "chart/views/t_chart_3d.h"
+#include "chart/views/t_chart_3d_internal.h"
+#include "nav/maths/u_nav_geometry.h"
 
 #include "support/command.h"
 #include "support/files.h"

@@ -1,12 +1,12 @@
 // The chart-file table and the block cache: reads that cross blocks, reads
 // past a file's end, the hash chains and the age queue, eviction, the table's
 // limits and the linking of a chart's files by base name.
-#include "chart/u_chart_cache.h"
-#include "chart/u_chart_cache_internal.h"
+#include "chart/access/u_chart_cache.h"
+#include "chart/access/u_chart_cache_internal.h"
 #include "chart_test_support.h"
 
-#include "core/h_memory.h"
-#include "core/lsvc.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/lsvc.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

@@ -3,14 +3,14 @@
 // a cached picture must cover, the scale each publishes, north up under the
 // weather, and how the window takes the chart task's renders and gives them
 // back.
-#include "chart/t_chart_nav.h"
-#include "chart/t_chart_pool.h"
-#include "chart/t_chart_view.h"
+#include "chart/views/t_chart_nav.h"
+#include "chart/pool/t_chart_pool.h"
+#include "chart/views/t_chart_view.h"
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "ui/u_view.h"
+#include "ui/client/u_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The reads of the port-services and tide code: file reads through a
 // CHART_CONTEXT, and the decoders of a record in memory, the float's zero and
 // no-value rules above all.
-#include "chart/t_chart_readb.h"
-#include "chart/u_chart_cache.h"
+#include "chart/access/t_chart_readb.h"
+#include "chart/access/u_chart_cache.h"
 #include "chart_test_support.h"
 
 #include <gtest/gtest.h>

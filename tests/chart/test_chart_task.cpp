@@ -3,21 +3,21 @@
 // folder table and contour following's path order, and the card set-up on
 // cards written by our card writer (best scales, a damaged card, a card
 // pulled while several tasks read).
-#include "chart/t_chart.h"
-#include "chart/t_chart_choose.h"
-#include "chart/t_chart_gridwise.h"
-#include "chart/t_chart_internal.h"
-#include "chart/t_chart_layer.h"
-#include "chart/t_chart_pool.h"
-#include "chart/t_chart_setup.h"
-#include "chart/t_chart_view.h"
-#include "chart/u_chart_cache.h"
-#include "chart/u_chart_generic.h"
+#include "chart/task/t_chart.h"
+#include "chart/views/t_chart_choose.h"
+#include "chart/pool/t_chart_gridwise.h"
+#include "chart/task/t_chart_internal.h"
+#include "chart/views/t_chart_layer.h"
+#include "chart/pool/t_chart_pool.h"
+#include "chart/views/t_chart_setup.h"
+#include "chart/views/t_chart_view.h"
+#include "chart/access/u_chart_cache.h"
+#include "chart/pool/u_chart_generic.h"
 #include "chart_test_support.h"
 #include "chartcard.h"
 
-#include "core/h_database.h"
-#include "core/l_mutex.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mutex.h"
 #include "support/task.h"
 #include "support/wait.h"
 

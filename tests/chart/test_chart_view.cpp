@@ -2,22 +2,22 @@
 // offset, auto zoom and auto range, the pane's centre, the map offset's wrap
 // and clamp, grid spacing and scale-bar rows, the live-chart blend, and the
 // saved frame of a pane drawn without charts.
-#include "chart/t_chart_choose.h"
-#include "chart/t_chart_internal.h"
-#include "chart/t_chart_nav.h"
-#include "chart/t_chart_pool.h"
-#include "chart/t_chart_setup.h"
-#include "chart/t_chart_view.h"
-#include "chart/u_chart_cache.h"
+#include "chart/views/t_chart_choose.h"
+#include "chart/task/t_chart_internal.h"
+#include "chart/views/t_chart_nav.h"
+#include "chart/pool/t_chart_pool.h"
+#include "chart/views/t_chart_setup.h"
+#include "chart/views/t_chart_view.h"
+#include "chart/access/u_chart_cache.h"
 #include "chart_test_support.h"
 #include "chartcard.h"
 
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "ui/u_view.h"
+#include "ui/client/u_view.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // that ground along map lines against a shapely trapezoid and circle, and
 // the sky band's rounded edge column by column; the 3D layer's frame copy,
 // the 3D task's exaggeration and its freeze around a screen capture.
-#include "chart/t_chart_3d.h"
-#include "chart/t_chart_3d_internal.h"
-#include "chart/t_chart_highway.h"
+#include "chart/views/t_chart_3d.h"
+#include "chart/views/t_chart_3d_internal.h"
+#include "chart/views/t_chart_highway.h"
 #include "chart_test_support.h"
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/qv3d/qvDisplay_internal.h"

@@ -4,18 +4,18 @@
 // the dump, the duplicate test of the site and object lists, the chart
 // offset, the day graph's figures and its degenerate days, and a vessel's
 // details.
-#include "chart/t_chart_nav.h"
-#include "chart/t_nav_info.h"
-#include "chart/t_nav_info_internal.h"
-#include "chart/t_nav_info_vessel.h"
+#include "chart/views/t_chart_nav.h"
+#include "chart/views/t_nav_info.h"
+#include "chart/views/t_nav_info_internal.h"
+#include "chart/views/t_nav_info_vessel.h"
 #include "chart_test_support.h"
 
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/lsvc.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/lsvc.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "ui/u_fonts.h"
+#include "ui/client/u_fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Polygon clipping: the edge cases of a run, the area of clipped polygons
 // against shapely's polygon-box intersection, and the filler getting every
 // edge of an outline longer than the clipper's 128-vertex list.
-#include "chart/u_poly.h"
+#include "chart/access/u_poly.h"
 
 #include "support/command.h"
 #include "support/files.h"

@@ -3,8 +3,8 @@
 // chart-information task under its recovery point.
 #pragma once
 
-#include "chart/u_chart_cache.h"
-#include "chartinfo/Gp_bluep.h"
+#include "chart/access/u_chart_cache.h"
+#include "chartinfo/ports/Gp_bluep.h"
 #include "portcard.h"
 #include "tidecard.h"
 

@@ -7,7 +7,7 @@
 
 #include "chartinfo/html/ht_sax.h"
 #include "chartinfo/html/ht_uri.h"
-#include "host/host_board.h"
+#include "host/base/host_board.h"
 
 #include "support/command.h"
 #include "support/golden.h"

@@ -5,7 +5,7 @@
 // card offsets that keep a bad card from reading astray.
 #include "bp_test_support.h"
 
-#include "nav/nv_navig.h"
+#include "nav/maths/nv_navig.h"
 
 #include <gtest/gtest.h>
 

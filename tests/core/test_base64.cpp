@@ -1,4 +1,4 @@
-#include "core/base64.h"
+#include "core/runtime/base64.h"
 
 #include "support/command.h"
 #include "support/need.h"

@@ -1,6 +1,6 @@
 // The bounded byte cursors: every width in both byte orders, the bounds of
 // reads, skips, seeks and writes, and the sticky error.
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/h_database.h"
-#include "core/h_database_text.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_mem.h"
-#include "core/message.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_database_text.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_mem.h"
+#include "core/runtime/message.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_mbox_watch.h"
-#include "core/l_sema.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_mbox_watch.h"
+#include "core/runtime/l_sema.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/h_memory.h"
-#include "core/l_mem.h"
-#include "core/l_sema.h"
-#include "core/message.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mem.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/message.h"
 
 #include <gtest/gtest.h>
 

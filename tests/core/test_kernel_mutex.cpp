@@ -2,8 +2,8 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/l_clock.h"
-#include "core/l_mutex.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mutex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/l_queue_bulk.h"
-#include "core/l_sema.h"
+#include "core/runtime/l_queue_bulk.h"
+#include "core/runtime/l_sema.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
 
 #include <gtest/gtest.h>
 

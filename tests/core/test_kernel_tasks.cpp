@@ -2,11 +2,11 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_utils.h"
-#include "core/l_wait.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/l_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/l_clock.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_timer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // gives up what the mail hands over with it, and nothing its sender keeps.
 // Blocks are counted in the allocator's partitions, so a leak or a second
 // free shows here as well as under the sanitizers.
-#include "core/h_memory.h"
-#include "core/l_mem.h"
-#include "core/l_sema.h"
-#include "core/lsvc.h"
-#include "core/mail_payload.h"
-#include "core/sudp.h"
-#include "core/t_nvram.h"
-#include "platform/t_mmc.h"
-#include "sonar/t_n_process.h"
-#include "unitlink/t_gateway.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mem.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/mail_payload.h"
+#include "core/runtime/sudp.h"
+#include "core/runtime/t_nvram.h"
+#include "platform/services/t_mmc.h"
+#include "sonar/tasks/t_n_process.h"
+#include "unitlink/task/t_gateway.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Type descriptors: wire bytes, round trips, hostile input, versions, units.
-#include "core/database_msg.h"
-#include "core/datatype.h"
-#include "core/gmsg_info.h"
-#include "core/h_memory.h"
+#include "core/runtime/database_msg.h"
+#include "core/runtime/datatype.h"
+#include "core/runtime/gmsg_info.h"
+#include "core/runtime/h_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // GMSG framing: composing, the 72-byte header, receiving from a stream
 // (over a local socket pair), hostile headers, assembled blocks, requests.
-#include "core/gmsg.h"
-#include "core/h_memory.h"
-#include "core/lsvc.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/lsvc.h"
 #include "support/log_flood.h"
 
 #include <gtest/gtest.h>

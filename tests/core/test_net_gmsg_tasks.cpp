@@ -6,14 +6,14 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mutex.h"
-#include "core/lsvc.h"
-#include "core/sudp.h"
-#include "core/u_gmsg_internal.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/sudp.h"
+#include "core/runtime/u_gmsg_internal.h"
 
 #include <gtest/gtest.h>
 

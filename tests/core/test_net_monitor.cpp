@@ -2,12 +2,12 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/gmsg.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/u_networkdest.h"
-#include "core/u_server_monitor.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/u_networkdest.h"
+#include "core/runtime/u_server_monitor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // SLP: the wire form (checked against Wireshark's dissector when tshark is
 // installed), hostile datagrams, filters, URLs, the service layer and its
 // directory, and a search answered by the service agent over loopback.
-#include "core/gmsg.h"
-#include "core/h_memory.h"
-#include "core/l_utils.h"
-#include "core/l_mutex.h"
-#include "core/lsvc.h"
-#include "core/service_internal.h"
-#include "core/slp.h"
-#include "core/slp_wire.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/service_internal.h"
+#include "core/runtime/slp.h"
+#include "core/runtime/slp_wire.h"
 
 #include "support/command.h"
 #include "support/need.h"

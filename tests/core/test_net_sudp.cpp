@@ -1,8 +1,8 @@
 // Segmented UDP: cutting into datagrams (over loopback) and reassembly,
 // including parts that do not add up.
-#include "core/h_memory.h"
-#include "core/sudp.h"
-#include "core/sudp_reassembly.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/sudp.h"
+#include "core/runtime/sudp_reassembly.h"
 
 #include <gtest/gtest.h>
 

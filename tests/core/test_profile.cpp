@@ -1,8 +1,8 @@
 // Setting profiles: load, save into storage items, switch, menu mapping.
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_profile.h"
-#include "core/l_mbox.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/h_profile.h"
+#include "core/runtime/l_mbox.h"
 
 #include <gtest/gtest.h>
 

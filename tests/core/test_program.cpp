@@ -1,11 +1,11 @@
 // The program shell: switches, log line format, exit statuses, FATAL.LOG,
 // and the small conversions. Whole-process cases run the real korvid.
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_utils.h"
-#include "core/l_utils_internal.h"
-#include "core/log_limit.h"
-#include "core/lsvc.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/l_utils_internal.h"
+#include "core/runtime/log_limit.h"
+#include "core/runtime/lsvc.h"
 
 #include "support/files.h"
 #include "support/paths.h"

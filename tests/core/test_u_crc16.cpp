@@ -1,4 +1,4 @@
-#include "core/u_crc16.h"
+#include "core/runtime/u_crc16.h"
 
 #include <gtest/gtest.h>
 

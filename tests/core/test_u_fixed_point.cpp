@@ -1,4 +1,4 @@
-#include "core/u_fixed_point.h"
+#include "core/runtime/u_fixed_point.h"
 
 #include <gtest/gtest.h>
 

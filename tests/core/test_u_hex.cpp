@@ -1,4 +1,4 @@
-#include "core/u_hex.h"
+#include "core/runtime/u_hex.h"
 
 #include "support/command.h"
 #include "support/need.h"

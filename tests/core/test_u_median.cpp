@@ -1,4 +1,4 @@
-#include "core/u_median.h"
+#include "core/runtime/u_median.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/u_pages.h"
+#include "core/runtime/u_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/u_rle.h"
+#include "core/runtime/u_rle.h"
 
 #include <gtest/gtest.h>
 

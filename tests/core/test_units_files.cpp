@@ -2,14 +2,14 @@
 #include "support/task.h"
 #include "support/wait.h"
 
-#include "core/dd_util.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/ls_fs.h"
-#include "core/model_features.h"
-#include "core/u_convert.h"
-#include "core/u_file.h"
-#include "host/host_board.h"
+#include "core/runtime/dd_util.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/ls_fs.h"
+#include "core/runtime/model_features.h"
+#include "core/runtime/u_convert.h"
+#include "core/runtime/u_file.h"
+#include "host/base/host_board.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Remote source connections: the per-source state machine, the register
 // mails to the consumers, multicast joins, lost reports and the start-up
 // check, against a directory of announced services.
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_utils.h"
-#include "core/service.h"
-#include "core/sudp.h"
-#include "ethernet/t_ethernet_internal.h"
-#include "ethernet/t_ethernet_sources.h"
-#include "ethernet/t_slp_client.h"
-#include "ethernet/t_slp_client_internal.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/service.h"
+#include "core/runtime/sudp.h"
+#include "ethernet/task/t_ethernet_internal.h"
+#include "ethernet/task/t_ethernet_sources.h"
+#include "ethernet/task/t_slp_client.h"
+#include "ethernet/task/t_slp_client_internal.h"
 
 #include <gtest/gtest.h>
 

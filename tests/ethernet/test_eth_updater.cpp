@@ -2,10 +2,10 @@
 // the gateway's and the autopilot's message bytes, the offer URL, the search
 // of a card folder (files written by tools/updatefile, whose check value is
 // an independent reference), and the versions the search call-back learns.
-#include "core/h_database.h"
-#include "ethernet/eth_update_wire.h"
-#include "ethernet/t_eth_updater.h"
-#include "ethernet/t_eth_updater_internal.h"
+#include "core/runtime/h_database.h"
+#include "ethernet/update_wire/eth_update_wire.h"
+#include "ethernet/task/t_eth_updater.h"
+#include "ethernet/task/t_eth_updater_internal.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "support/paths.h"

@@ -1,8 +1,8 @@
 // Gateway data-item datagrams: the checks a datagram must pass, the network
 // GPS list and its choice, and the item generator of the simulator state.
-#include "core/byte_cursor.h"
-#include "core/u_crc16.h"
-#include "ethernet/t_ethbcast.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/u_crc16.h"
+#include "ethernet/task/t_ethbcast.h"
 
 #include <gtest/gtest.h>
 

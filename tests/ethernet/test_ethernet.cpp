@@ -1,10 +1,10 @@
 // The Ethernet identity: names in settings keys, the default name, the
 // interface file, address and MAC texts, multicast groups.
-#include "core/h_database.h"
-#include "ethernet/t_ethernet.h"
-#include "ethernet/t_ethernet_internal.h"
-#include "ethernet/t_slp_client.h"
-#include "host/host_board.h"
+#include "core/runtime/h_database.h"
+#include "ethernet/task/t_ethernet.h"
+#include "ethernet/task/t_ethernet_internal.h"
+#include "ethernet/task/t_slp_client.h"
+#include "host/base/host_board.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Choosing network sources: what a choice stores and tells the sonar and
 // GPS code, stored choices at start, the automatic first choice, the
 // not-found and lost dialogs, the source menu's keys and the Network tab.
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "ethernet/t_ethernet_internal.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "ethernet/task/t_ethernet_internal.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "ethernet/t_ethernet_sources.h"
+#include "ethernet/task/t_ethernet_sources.h"
 #include "support/mail.h"
-#include "ui/u_fonts.h"
+#include "ui/client/u_fonts.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // Network source lists: merging announcements, order, temperature slots,
 // tab visibility, and the directory items the discovery client enters.
-#include "core/h_database.h"
-#include "core/service.h"
-#include "core/h_memory.h"
-#include "ethernet/t_ethbcast.h"
-#include "ethernet/t_ethernet.h"
-#include "ethernet/t_ethernet_internal.h"
-#include "ethernet/t_ethernet_sources.h"
-#include "ethernet/t_slp_client_internal.h"
-#include "nmea/t_nmea.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/service.h"
+#include "core/runtime/h_memory.h"
+#include "ethernet/task/t_ethbcast.h"
+#include "ethernet/task/t_ethernet.h"
+#include "ethernet/task/t_ethernet_internal.h"
+#include "ethernet/task/t_ethernet_sources.h"
+#include "ethernet/task/t_slp_client_internal.h"
+#include "nmea/task/t_nmea.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // pixels a tile, on a grid of 10 x 10 cells of 100 m.
 #include "lake_test_support.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>

@@ -1,7 +1,7 @@
 // lakecard and lakerender as a person uses them: every tile checked by an
 // independent Python reader against the analytic depth field, and renders
 // compared with reviewed PNG goldens.
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 #include "lakechart/lakechart_internal.h"
 
 #include "support/command.h"

@@ -1,14 +1,14 @@
 #include "n2k_fixture.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
 #include "n2k/CDataSource.h"
 #include "n2k/dataMgr.h"
 #include "n2k/n2k_internal.h"
 #include "n2k/nmea2ksource.h"
-#include "ui/t_alarm.h"
+#include "ui/framework/t_alarm.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // mails the instruments leave for the alarm and NMEA tasks.
 #pragma once
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "n2k/datadict.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // sentences.
 #include "n2k_fixture.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
 #include "n2k/n2k_internal.h"
 #include "n2k/nmea2ksource.h"
 #include "n2k/u_nmea_adaptor.h"
-#include "nmea/t_nmea.h"
+#include "nmea/task/t_nmea.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // alarms of the view manager's tick.
 #include "n2k_fixture.h"
 
-#include "core/lsvc.h"
+#include "core/runtime/lsvc.h"
 #include "n2k/CAlarm.h"
 #include "n2k/CViewMgr.h"
 #include "n2k/n2k_internal.h"

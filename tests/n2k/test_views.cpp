@@ -13,8 +13,8 @@
 #include "lang/readouts.h"
 #include "support/golden.h"
 #include "support/paths.h"
-#include "core/l_mbox.h"
-#include "ui/u_menu.h"
+#include "core/runtime/l_mbox.h"
+#include "ui/client/u_menu.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The keyboard mails the navigation task sends, as its tests read them.
 #pragma once
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "ui/u_keyboard.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "ui/client/u_keyboard.h"
 
 #include <vector>
 

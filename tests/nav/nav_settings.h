@@ -2,7 +2,7 @@
 // an unreadable integer item reads -999).
 #pragma once
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 
 namespace navtest {
 

@@ -2,11 +2,11 @@
 // demonstration-free state and an empty navigation store.
 #pragma once
 
-#include "core/h_database.h"
-#include "core/u_convert.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/u_convert.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 
 namespace nav_test {
 

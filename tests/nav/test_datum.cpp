@@ -2,8 +2,8 @@
 // and sweeps against PROJ (cct's Molodensky for the same formula, cs2cs's
 // geocentric three-parameter shift as an independent check of direction).
 
-#include "nav/datum.h"
-#include "nav/datum_internal.h"
+#include "nav/maths/datum.h"
+#include "nav/maths/datum_internal.h"
 #include "oracle.h"
 
 #include "support/need.h"

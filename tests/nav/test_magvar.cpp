@@ -2,7 +2,7 @@
 // the poles, and a sweep against an independent implementation of the same
 // model (the npm package "geomagnetism", run by node).
 
-#include "nav/magvar.h"
+#include "nav/maths/magvar.h"
 #include "oracle.h"
 
 #include "support/need.h"

@@ -1,6 +1,6 @@
 // Integer geometry of the navigation overlays.
 
-#include "nav/u_nav_geometry.h"
+#include "nav/maths/u_nav_geometry.h"
 
 #include "graphics/raster/gp_gl.h"
 

@@ -1,6 +1,6 @@
 // Position text in the three formats, and parsing it back.
 
-#include "nav/u_nav_position.h"
+#include "nav/maths/u_nav_position.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Waypoint sharing without a network: what a request, a slice and a status
 // reply do to the destinations and the peer tables, how the own changes fan
 // out, and that a destination whose sends keep failing is dropped alone.
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
-#include "nav/t_nav_netshare_internal.h"
-#include "navstore/nav_codec.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
+#include "nav/engine/t_nav_netshare_internal.h"
+#include "navstore/codec/nav_codec.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 
 #include "nav_store_reset.h"
 

@@ -1,7 +1,7 @@
 // Track point encoding: appending (splits, gaps, the full ring), scanning,
 // cutting back, and damaged step streams.
 
-#include "nav/u_nav_track.h"
+#include "nav/maths/u_nav_track.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Map metres and the navigation maths: the unit's reference values, the
 // range checks, and the antimeridian.
 
-#include "nav/nv_navig.h"
+#include "nav/maths/nv_navig.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // 1852 m of a nautical mile, about half a percent either way. The bounds
 // below are that difference plus margin; the measured values are printed.
 
-#include "nav/nv_navig.h"
+#include "nav/maths/nv_navig.h"
 #include "oracle.h"
 
 #include "support/need.h"

@@ -2,12 +2,12 @@
 // store calls are the recording fakes of fakes/store_neighbours.h.
 #include "navstore_test.h"
 
-#include "core/t_nvram.h"
-#include "core/u_convert.h"
-#include "host/host_board.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/t_nvram.h"
+#include "core/runtime/u_convert.h"
+#include "host/base/host_board.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 
 #include "support/files.h"
 

@@ -2,9 +2,9 @@
 // per test; the neighbours the store calls record what it asked (g_fake).
 #pragma once
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 #include "fakes/store_neighbours.h"
-#include "navstore/nav_records.h"
+#include "navstore/store/nav_records.h"
 
 #include <gtest/gtest.h>
 

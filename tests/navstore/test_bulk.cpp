@@ -1,9 +1,9 @@
 // The two deletions in bulk: all shared data, and everything.
-#include "nav/u_nav_track.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_store_internal.h"
-#include "navstore/t_nav_store.h"
+#include "nav/maths/u_nav_track.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_store_internal.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
 #include <algorithm>

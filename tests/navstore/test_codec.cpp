@@ -1,9 +1,9 @@
 // Record layouts against fixtures packed by an independent Python script,
 // and the hashes against Python's CRC-16/XMODEM and zlib's CRC-32.
-#include "core/u_crc16.h"
-#include "navstore/nav_codec.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/u_crc16.h"
+#include "navstore/codec/nav_codec.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 #include "support/paths.h"
 

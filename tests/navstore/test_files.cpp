@@ -1,11 +1,11 @@
 // Flash record files: what a restart reloads, what the scan accepts,
 // removes or ignores, the store-demonstration guard and the track loader.
-#include "core/l_mutex.h"
-#include "navstore/nav_codec.h"
-#include "navstore/t_nav_store_internal.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
-#include "navstore/t_nav_group_data.h"
+#include "core/runtime/l_mutex.h"
+#include "navstore/codec/nav_codec.h"
+#include "navstore/store/t_nav_store_internal.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
+#include "navstore/store/t_nav_group_data.h"
 #include "navstore_test.h"
 
 #include <cstring>

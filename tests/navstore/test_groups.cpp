@@ -1,13 +1,13 @@
 // The group tree: links, removal, membership, deletion, the collection, the
 // start-up (finding the root, the flat rebuild of a store without groups)
 // and a long random run that checks the tree's invariants after every step.
-#include "core/h_database.h"
-#include "navstore/nav_codec.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_store_internal.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/h_database.h"
+#include "navstore/codec/nav_codec.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_store_internal.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The current-track journal: what each append writes, the roll-over, and
 // the replay, including a journal whose last record a power cut cut short.
-#include "navstore/nav_codec.h"
-#include "navstore/t_nav_nvram.h"
+#include "navstore/codec/nav_codec.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "navstore_test.h"
 
 #include <cstring>

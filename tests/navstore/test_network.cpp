@@ -1,9 +1,9 @@
 // The networked units' tables: peers and their tables, a peer's slices
 // (and the ones that must be dropped), and the notifications of own
 // changes, held back during bulk changes.
-#include "navstore/t_nav_store_internal.h"
-#include "navstore/t_nav_network.h"
-#include "navstore/t_nav_store.h"
+#include "navstore/store/t_nav_store_internal.h"
+#include "navstore/store/t_nav_network.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
 #include <string>

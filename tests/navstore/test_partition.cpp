@@ -1,8 +1,8 @@
 // The share/lock partition: allocation on each side, and the repacking
 // passes that move items across while keeping every route's points right.
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_store_internal.h"
-#include "navstore/t_nav_store.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_store_internal.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // defined order, routes at a waypoint, nearby searches and iterators.
 #include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
-#include "nav/u_nav_geometry.h"
-#include "navstore/t_nav_store.h"
-#include "navstore/t_nav_store_internal.h"
+#include "nav/maths/u_nav_geometry.h"
+#include "navstore/store/t_nav_store.h"
+#include "navstore/store/t_nav_store_internal.h"
 #include "navstore_test.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The route table.
-#include "navstore/t_nav_store.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
 namespace {

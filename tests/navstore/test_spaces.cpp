@@ -2,9 +2,9 @@
 // selection space with the groups above them, read back from the space and
 // through the import buffer; the space's own collection; the EX operations
 // without a space.
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_space.h"
-#include "navstore/t_nav_store.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_space.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
 #include <cstring>

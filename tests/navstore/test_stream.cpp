@@ -2,15 +2,15 @@
 // and put back by the consumer (every split of an item header across a
 // segment end), items the unit does not take, a transfer that fails, the
 // intake's index checks and the older record versions.
-#include "nav/u_nav_track.h"
-#include "navstore/nav_codec.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_store_internal.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_nvram_internal.h"
-#include "navstore/t_nav_store.h"
-#include "navstore/t_nav_stream.h"
+#include "nav/maths/u_nav_track.h"
+#include "navstore/codec/nav_codec.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_store_internal.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_nvram_internal.h"
+#include "navstore/store/t_nav_store.h"
+#include "navstore/store/t_nav_stream.h"
 #include "navstore_test.h"
 
 #include <cstdio>

@@ -1,11 +1,11 @@
 // Saved tracks with their display settings, recorded paths, the
 // back-track path and the nearest AIS target.
 #include "ais_test.h"
-#include "nav/nv_navig.h"
-#include "navstore/t_nav_ais.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_store.h"
+#include "nav/maths/nv_navig.h"
+#include "navstore/store/t_nav_ais.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
 #include "nmea/ais/t_nmea_ais.h"

@@ -1,7 +1,7 @@
 // The waypoint table's write side.
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_store_internal.h"
-#include "navstore/t_nav_store.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_store_internal.h"
+#include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // reads them: NMEA 0183 sentences, UBX and SiRF binary frames.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <cstdio>
 #include <string>

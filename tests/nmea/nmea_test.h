@@ -3,13 +3,13 @@
 // send to the unit link.
 #pragma once
 
-#include "nmea/t_nmea.h"
-#include "nmea/t_nmea_internal.h"
+#include "nmea/task/t_nmea.h"
+#include "nmea/task/t_nmea_internal.h"
 #include "nmea_frames.h"
 
 #include "support/wait.h"
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "support/boot.h"
 #include "support/kernel.h"
 
-#include "core/mail_payload.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
+#include "core/runtime/mail_payload.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -6,7 +6,7 @@
 #include "support/paths.h"
 
 #include "graphics/graphics.h"
-#include "nav/u_nav_geometry.h"
+#include "nav/maths/u_nav_geometry.h"
 #include "lang/system.h"
 
 #include <gtest/gtest.h>

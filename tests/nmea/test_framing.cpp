@@ -2,7 +2,7 @@
 // state machine, for text sentences, UBX and SiRF binary frames.
 #include "nmea_test.h"
 
-#include "core/l_sema.h"
+#include "core/runtime/l_sema.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // sentence sets per view, the baud commands and the baud scan.
 #include "nmea_test.h"
 
-#include "core/l_sema.h"
-#include "ui/u_view.h"
+#include "core/runtime/l_sema.h"
+#include "ui/client/u_view.h"
 
 #include <gtest/gtest.h>
 

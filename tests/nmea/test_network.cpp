@@ -1,8 +1,8 @@
 // GPS sharing: each client of the service counts its own failed sends.
 #include "nmea_test.h"
 
-#include "core/gmsg.h"
-#include "nmea/t_nmea_net_wire.h"
+#include "core/runtime/gmsg.h"
+#include "nmea/net_wire/t_nmea_net_wire.h"
 #include "support/log_flood.h"
 
 #include <gtest/gtest.h>

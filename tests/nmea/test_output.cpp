@@ -3,7 +3,7 @@
 // within 0 to 360.
 #include "nmea_test.h"
 
-#include "core/u_convert.h"
+#include "core/runtime/u_convert.h"
 
 #include <gtest/gtest.h>
 

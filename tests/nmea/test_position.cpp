@@ -1,8 +1,8 @@
 // Position, course and speed from GGA and RMC.
 #include "nmea_test.h"
 
-#include "core/u_convert.h"
-#include "host/host_board.h"
+#include "core/runtime/u_convert.h"
+#include "host/base/host_board.h"
 
 #include <cmath>
 #include <fstream>

@@ -3,10 +3,10 @@
 // calibration, and the GPS source override menu's entries.
 #include "nmea_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "ui/u_menu.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "ui/client/u_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // source override and the NMEA 2000 source taking over from a serial GPS.
 #include "nmea_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/u_convert.h"
 
 #include <gtest/gtest.h>
 

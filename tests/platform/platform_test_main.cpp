@@ -1,12 +1,12 @@
 // The test program's set-up: a fresh root folder before anything reads it.
 #include "platform_test.h"
 
-#include "core/h_database.h"
-#include "host/host_board.h"
-#include "host/host_emul.h"
-#include "platform/dd_keyboard.h"
-#include "platform/dd_uart.h"
-#include "platform/h_coproc.h"
+#include "core/runtime/h_database.h"
+#include "host/base/host_board.h"
+#include "host/devices/host_emul.h"
+#include "platform/services/dd_keyboard.h"
+#include "platform/services/dd_uart.h"
+#include "platform/services/h_coproc.h"
 #include "support/boot.h"
 #include "support/kernel.h"
 

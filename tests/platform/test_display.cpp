@@ -1,10 +1,10 @@
 // The display buffers over the emulated overlay, and video out.
 #include "platform_test.h"
 
-#include "host/host_board.h"
-#include "host/host_emul.h"
-#include "platform/dd_lcd.h"
-#include "platform/h_display.h"
+#include "host/base/host_board.h"
+#include "host/devices/host_emul.h"
+#include "platform/services/dd_lcd.h"
+#include "platform/services/h_display.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The host board's device emulations, reached as the drivers reach them.
 #include "platform_test.h"
 
-#include "core/h_database.h"
-#include "host/host_board.h"
-#include "host/host_dev.h"
-#include "host/host_emul.h"
+#include "core/runtime/h_database.h"
+#include "host/base/host_board.h"
+#include "host/devices/host_dev.h"
+#include "host/devices/host_emul.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // levels, the judgement of a sonar test ping and the stored parameters.
 #include "platform_test.h"
 
-#include "core/h_database.h"
-#include "core/l_sema.h"
-#include "core/lsvc.h"
-#include "platform/h_inlinetest.h"
-#include "platform/t_inlinetest.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/lsvc.h"
+#include "platform/services/h_inlinetest.h"
+#include "platform/services/t_inlinetest.h"
 #include "support/log_flood.h"
 
 #include <algorithm>

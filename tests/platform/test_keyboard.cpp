@@ -1,9 +1,9 @@
 // Raw key lines and the logical keys over them.
 #include "platform_test.h"
 
-#include "core/l_utils.h"
-#include "platform/dd_keyboard.h"
-#include "platform/h_keyboard.h"
+#include "core/runtime/l_utils.h"
+#include "platform/services/dd_keyboard.h"
+#include "platform/services/h_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <vector>

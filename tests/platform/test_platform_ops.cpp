@@ -2,19 +2,19 @@
 // platform tasks.
 #include "platform_test.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
 #include "graphics/color.h"
 #include "graphics/raster/gp_gl.h"
-#include "host/host_board.h"
-#include "platform/dd_empty.h"
-#include "platform/h_backlight.h"
-#include "platform/h_platform.h"
-#include "platform/h_ppi_motor.h"
-#include "platform/h_speed.h"
-#include "platform/t_battery.h"
-#include "platform/t_tone.h"
+#include "host/base/host_board.h"
+#include "platform/services/dd_empty.h"
+#include "platform/services/h_backlight.h"
+#include "platform/services/h_platform.h"
+#include "platform/services/h_ppi_motor.h"
+#include "platform/services/h_speed.h"
+#include "platform/services/t_battery.h"
+#include "platform/services/t_tone.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,14 +1,14 @@
 // The sonar coprocessor emulation and the device link over it.
 #include "platform_test.h"
 
-#include "core/h_database.h"
-#include "core/l_clock.h"
-#include "core/l_sema.h"
-#include "core/l_utils.h"
-#include "core/lsvc.h"
-#include "host/host_dev.h"
-#include "host/host_emul.h"
-#include "platform/h_coproc.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/lsvc.h"
+#include "host/devices/host_dev.h"
+#include "host/devices/host_emul.h"
+#include "platform/services/h_coproc.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,16 +1,16 @@
 // XMODEM-1K against a scripted peer on the far end of serial port 0 (the
 // only port whose receive queue holds a whole 1024-byte block): the
 // CRC, a repeated block after a lost ACK, and the sender's blocks.
-#include "core/h_database.h"
-#include "core/l_clock.h"
-#include "core/lsvc.h"
-#include "platform/t_uart.h"
-#include "platform/t_uart_internal.h"
-#include "platform/u_xmodem.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/lsvc.h"
+#include "platform/services/t_uart.h"
+#include "platform/services/t_uart_internal.h"
+#include "platform/services/u_xmodem.h"
 #include "platform_test.h"
 #include "support/pty.h"
 
-#include "host/host_board.h"
+#include "host/base/host_board.h"
 
 #include <gtest/gtest.h>
 

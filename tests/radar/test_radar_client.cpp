@@ -3,17 +3,17 @@
 // goes back to the master, and what the image task gets of the relayed
 // datagrams. (Finding a master and the whole exchange between units are
 // tested in tests/system.)
-#include "core/gmsg_info.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "core/sudp.h"
-#include "radar/t_radar_client.h"
-#include "radar/t_radar_client_internal.h"
-#include "radar/t_radar_data.h"
-#include "radar/t_radar_server.h"
-#include "ui/u_view.h"
+#include "core/runtime/gmsg_info.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/sudp.h"
+#include "radar/tasks/t_radar_client.h"
+#include "radar/tasks/t_radar_client_internal.h"
+#include "radar/tasks/t_radar_data.h"
+#include "radar/tasks/t_radar_server.h"
+#include "ui/client/u_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The image task's picture steps: queueing (and what it refuses), unpacking,
 // sector blanking, the polar to cartesian conversion against an atan2/sqrt
 // reference, and a recording's records.
-#include "radar/radar_image.h"
+#include "radar/image/radar_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The sensor's command frames byte for byte, the datagrams the unit reads
 // (and those it refuses), and the range tables.
-#include "radar/radar_sensor_msg.h"
-#include "radar/u_radar.h"
-#include "radar/u_radar_server_cmd.h"
+#include "radar/proto/radar_sensor_msg.h"
+#include "radar/proto/u_radar.h"
+#include "radar/proto/u_radar_server_cmd.h"
 
 #include <gtest/gtest.h>
 

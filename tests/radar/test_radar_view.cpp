@@ -2,25 +2,25 @@
 // by the keys as the radar view task hands them on, the radar cursor, the
 // readouts' formats and layout, and the overlay's pictures against reviewed
 // goldens.
-#include "core/h_database.h"
-#include "core/l_sema.h"
-#include "core/lsvc.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/lsvc.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/raster/gp_gl.h"
 #include "lang/radar.h"
-#include "nav/t_nav_alarm.h"
-#include "nav/t_nav_internal.h"
-#include "nav/u_nav_track.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
-#include "radar/radar_image.h"
-#include "radar/t_radar.h"
-#include "radar/t_radar_internal.h"
+#include "nav/engine/t_nav_alarm.h"
+#include "nav/engine/t_nav_internal.h"
+#include "nav/maths/u_nav_track.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
+#include "radar/image/radar_image.h"
+#include "radar/tasks/t_radar.h"
+#include "radar/tasks/t_radar_internal.h"
 #include "support/golden.h"
 #include "support/paths.h"
-#include "ui/t_info.h"
+#include "ui/framework/t_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Helpers of the sonar tests: the Python oracle, pings over owned buffers.
 #pragma once
 
-#include "platform/ping_descriptor.h"
+#include "platform/record_parse/ping_descriptor.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "support/kernel.h"
 #include "support/paths.h"
 
-#include "core/h_database.h"
+#include "core/runtime/h_database.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // frames a Python writer makes, through the demultiplexer.
 #include "sonar_test.h"
 
-#include "sonar/s_coproc.h"
-#include "sonar/s_demultiplex.h"
-#include "sonar/s_depth.h"
+#include "sonar/client/s_coproc.h"
+#include "sonar/client/s_demultiplex.h"
+#include "sonar/signal/s_depth.h"
 
 #include <gtest/gtest.h>
 

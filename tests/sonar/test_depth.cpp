@@ -1,9 +1,9 @@
 // The bottom finder on synthetic echoes with known bottoms, and its edges.
 #include "sonar_test.h"
 
-#include "sonar/s_depth.h"
-#include "sonar/s_depth_internal.h"
-#include "sonar/s_tvg.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/signal/s_depth_internal.h"
+#include "sonar/signal/s_tvg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Depth alarms: the state machine and the mails it sends.
 #include "sonar_test.h"
 
-#include "core/h_database.h"
-#include "core/mail_payload.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "ui/t_alarm.h"
-#include "sonar/s_depthalarm_internal.h"
-#include "unitlink/t_gateway.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/mail_payload.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "ui/framework/t_alarm.h"
+#include "sonar/tasks/s_depthalarm_internal.h"
+#include "unitlink/task/t_gateway.h"
 
 #include <gtest/gtest.h>
 

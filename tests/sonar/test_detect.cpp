@@ -3,15 +3,15 @@
 // connected and without one.
 #include "sonar_test.h"
 
-#include "core/h_database.h"
-#include "core/l_clock.h"
-#include "core/l_utils.h"
-#include "host/host_dev.h"
-#include "host/host_emul.h"
-#include "platform/h_coproc.h"
-#include "sonar/s_coproc.h"
-#include "sonar/s_detect.h"
-#include "sonar/s_detect_internal.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_utils.h"
+#include "host/devices/host_dev.h"
+#include "host/devices/host_emul.h"
+#include "platform/services/h_coproc.h"
+#include "sonar/client/s_coproc.h"
+#include "sonar/tasks/s_detect.h"
+#include "sonar/signal/s_detect_internal.h"
 
 #include <gtest/gtest.h>
 

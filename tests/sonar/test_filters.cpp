@@ -2,13 +2,13 @@
 // table and fish extraction.
 #include "sonar_test.h"
 
-#include "core/h_database.h"
-#include "sonar/s_filter.h"
-#include "sonar/s_fishid.h"
-#include "sonar/s_matchedfilter.h"
-#include "sonar/s_noise.h"
-#include "sonar/s_transducer.h"
-#include "sonar/s_transducer_internal.h"
+#include "core/runtime/h_database.h"
+#include "sonar/signal/s_filter.h"
+#include "sonar/signal/s_fishid.h"
+#include "sonar/tasks/s_matchedfilter.h"
+#include "sonar/tasks/s_noise.h"
+#include "sonar/client/s_transducer.h"
+#include "sonar/client/s_transducer_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // drawing of the standard view.
 #include "sonar_test.h"
 
-#include "core/l_errors.h"
-#include "core/l_sema.h"
-#include "core/lsvc.h"
+#include "core/runtime/l_errors.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/lsvc.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_fishid.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/signal/s_fishid.h"
 
 #include <gtest/gtest.h>
 

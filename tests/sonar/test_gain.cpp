@@ -1,10 +1,10 @@
 // Gain curves, suppression, the inverse, and transmit cycles.
 #include "sonar_test.h"
 
-#include "core/h_database.h"
-#include "sonar/s_transducer_internal.h"
-#include "sonar/s_tvg.h"
-#include "sonar/s_txcycles.h"
+#include "core/runtime/h_database.h"
+#include "sonar/client/s_transducer_internal.h"
+#include "sonar/signal/s_tvg.h"
+#include "sonar/tasks/s_txcycles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // reference (history_oracle.py).
 #include "sonar_test.h"
 
-#include "core/h_database.h"
-#include "core/system_state.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/system_state.h"
 #include "graphics/color.h"
-#include "sonar/s_fresamp.h"
-#include "sonar/s_grayscale.h"
-#include "sonar/s_tsu.h"
+#include "sonar/signal/s_fresamp.h"
+#include "sonar/tasks/s_grayscale.h"
+#include "sonar/tasks/s_tsu.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The shared-ping image: byte offsets as receivers read them, a round trip,
 // and the datagrams a receiver must refuse.
-#include "sonar/u_ping_image.h"
+#include "sonar/wire/u_ping_image.h"
 
 #include <gtest/gtest.h>
 

@@ -5,16 +5,16 @@
 // what the unit sends is recorded instead of going out.
 #include "sonar_test.h"
 
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "core/model_features.h"
-#include "sonar/t_n_ping_internal.h"
-#include "sonar/t_n_ping_share.h"
-#include "sonar/t_n_process.h"
-#include "sonar/u_ping_image.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/model_features.h"
+#include "sonar/tasks/t_n_ping_internal.h"
+#include "sonar/wire/t_n_ping_share.h"
+#include "sonar/tasks/t_n_process.h"
+#include "sonar/wire/u_ping_image.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

@@ -2,19 +2,19 @@
 // accumulators, the column rule and what a ping does to them.
 #include "sonar_test.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_sema.h"
-#include "core/system_state.h"
-#include "platform/t_mmc_record.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_tvg.h"
-#include "sonar/t_n_history.h"
-#include "sonar/t_n_process.h"
-#include "sonar/t_n_process_internal.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/system_state.h"
+#include "platform/services/t_mmc_record.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/signal/s_tvg.h"
+#include "sonar/tasks/t_n_history.h"
+#include "sonar/tasks/t_n_process.h"
+#include "sonar/tasks/t_n_process_internal.h"
 
 #include <gtest/gtest.h>
 

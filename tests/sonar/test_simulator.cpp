@@ -3,10 +3,10 @@
 // and fish, and the build's own recording through the chain tool.
 #include "sonar_test.h"
 
-#include "core/h_database.h"
-#include "host/host_board.h"
-#include "sonar/s_synthsim.h"
-#include "sonar/s_synthsim_internal.h"
+#include "core/runtime/h_database.h"
+#include "host/base/host_board.h"
+#include "sonar/tasks/s_synthsim.h"
+#include "sonar/tasks/s_synthsim_internal.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>

@@ -1,20 +1,20 @@
 // The water-temperature task: the sensor table, the alarm rule, and the
 // task itself through its settings and the mails it sends. A program of its
 // own, as every task test starts the task afresh on a reset kernel.
-#include "core/h_database.h"
-#include "core/gmsg.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "core/mail_payload.h"
-#include "core/system_state.h"
-#include "core/u_convert.h"
-#include "sonar/t_temp_internal.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/mail_payload.h"
+#include "core/runtime/system_state.h"
+#include "core/runtime/u_convert.h"
+#include "sonar/tasks/t_temp_internal.h"
 #include "support/log_flood.h"
 #include "support/task.h"
 #include "support/wait.h"
-#include "ui/t_alarm.h"
-#include "unitlink/t_gateway.h"
+#include "ui/framework/t_alarm.h"
+#include "unitlink/task/t_gateway.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The bottom trackers: lock build-up, rate limit, lock loss, second return.
-#include "sonar/s_depthalgorithms.h"
+#include "sonar/signal/s_depthalgorithms.h"
 
 #include <gtest/gtest.h>
 

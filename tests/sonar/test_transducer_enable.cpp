@@ -4,15 +4,15 @@
 // change starts by removing everything.
 #include "sonar_test.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "sonar/s_transducer.h"
-#include "sonar/s_transducer_enable.h"
-#include "sonar/s_transducer_internal.h"
-#include "ui/u_menu.h"
-#include "ui/u_view.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "sonar/client/s_transducer.h"
+#include "sonar/tasks/s_transducer_enable.h"
+#include "sonar/client/s_transducer_internal.h"
+#include "ui/client/u_menu.h"
+#include "ui/client/u_view.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 A parser of outside bytes is fuzzed alone: fed bytes, giving records, with
 no task, mailbox or view behind it. A task library is told mechanically: a
 library of the build that defines an entry of the task table (the weak
-entries of core/lsvc.cpp), the kernel's own library excepted, since every
+entries of core/runtime/lsvc.cpp), the kernel's own library excepted, since every
 library stands on it. A fuzz target links one when the library is on its
 link line or on that of a library it links (the closure CMake writes).
 

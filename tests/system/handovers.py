@@ -2,7 +2,7 @@
 """An owner above a library calls up into it one way only.
 
 A library calls an owner above it through a table of calls (HandedCalls in
-core/handed_calls.h) that the owner hands in from its handovers object, a
+core/runtime/handed_calls.h) that the owner hands in from its handovers object, a
 file NAME_handovers.cpp of the owner's library that the library's link
 options force into every program linking it (-Wl,--undefined=SYMBOL). A
 call handed in anywhere else (a static initializer of an ordinary file, a

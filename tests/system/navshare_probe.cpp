@@ -14,19 +14,19 @@
 //   crash              ends at once, its connections dropped by the system
 #include "support/boot.h"
 
-#include "core/gmsg.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
-#include "core/lsvc.h"
-#include "nav/t_nav_netshare_internal.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/lsvc.h"
+#include "nav/engine/t_nav_netshare_internal.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_store.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

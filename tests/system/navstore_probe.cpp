@@ -49,13 +49,13 @@
 //                          group "Lakes" with the waypoint "Pike", and the
 //                          chain of groups "Level01" ... "Level20", each in
 //                          the one before
-#include "core/h_database.h"
-#include "core/l_utils.h"
-#include "core/u_convert.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/u_convert.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 
 #include <cstdio>
 #include <cstdlib>

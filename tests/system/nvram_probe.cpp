@@ -10,13 +10,13 @@
 //                                 save, write both blocks filled with the low
 //                                 16 bits of BASE+k, print "saved <value>";
 //                                 never ends
-#include "core/h_database.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
-#include "core/t_nvram.h"
-#include "core/u_system.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/t_nvram.h"
+#include "core/runtime/u_system.h"
 
 #include <cstdio>
 #include <cstdlib>

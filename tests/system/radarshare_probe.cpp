@@ -7,14 +7,14 @@
 //   change ADDRESS KEY N   asks the master to set KEY to N; "ok"
 #include "support/boot.h"
 
-#include "core/gmsg.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/lsvc.h"
-#include "radar/u_radar_share.h"
+#include "core/runtime/gmsg.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/lsvc.h"
+#include "radar/share/u_radar_share.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -2,7 +2,7 @@
 # left but the task table's entries.
 add_test(NAME ProgramSymbols.OnlyTaskEntriesAreWeak
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/weak_symbols.py $<TARGET_FILE:korvid>
-                 ${CMAKE_SOURCE_DIR}/src/core/lsvc.cpp)
+                 ${CMAKE_SOURCE_DIR}/src/core/runtime/lsvc.cpp)
 
 # No C-style function of the program is defined with two parameter lists: a
 # header that drifted from its definition would otherwise link silently. The
@@ -144,7 +144,7 @@ function(korvid_fuzz_links_test)
   endforeach()
   add_test(NAME FuzzTargets.LinkNoTaskLibrary
            COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/system/fuzz_links.py ${CMAKE_BINARY_DIR}/fuzz_links.txt
-                   ${CMAKE_SOURCE_DIR}/src/core/lsvc.cpp ${files})
+                   ${CMAKE_SOURCE_DIR}/src/core/runtime/lsvc.cpp ${files})
   set_tests_properties(FuzzTargets.LinkNoTaskLibrary PROPERTIES LABELS system)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvid_fuzz_links_test)

@@ -8,7 +8,7 @@
 #include "support/recording.h"
 #include "support/unit.h"
 
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

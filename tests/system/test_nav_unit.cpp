@@ -16,7 +16,7 @@
 #include "support/screen.h"
 #include "support/unit.h"
 
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 
 #include <algorithm>
 #include <atomic>

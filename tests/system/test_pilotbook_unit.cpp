@@ -7,7 +7,7 @@
 #include "support/paths.h"
 #include "support/unit.h"
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "support/paths.h"
 #include "support/unit.h"
 
-#include "core/lsvc.h"
-#include "core/t_nvram.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/t_nvram.h"
 
 #include <optional>
 

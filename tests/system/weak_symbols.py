@@ -62,7 +62,7 @@ def offenders(symbols, entries):
 # nm (both are W), so they are found where they are made: only the task
 # table and the pending task entries may bind weakly.
 WEAK_MARK = re.compile(r"__attribute__\s*\(\(\s*weak|#\s*pragma\s+weak")
-WEAK_ALLOWED = ("core/lsvc.cpp", "app/pending.cpp")
+WEAK_ALLOWED = ("core/runtime/lsvc.cpp", "app/pending.cpp")
 # Files that still declare the framework's calls weakly; they leave with
 # AWAITING_UI.
 AWAITING_UI_FILES = ()

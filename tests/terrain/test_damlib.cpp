@@ -1,7 +1,7 @@
 // The terrain dataset library against datasets built here from a height
 // function: heights at grid vertices, whole-tile meshes, and records that are
 // refused or drawn coarser.
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 #include "terrain/damlib/DamLib.h"
 #include "terrain/damlib/dam_internal.h"
 

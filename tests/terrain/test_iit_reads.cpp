@@ -7,7 +7,7 @@
 #include "support/files.h"
 #include "support/need.h"
 #include "support/paths.h"
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 #include "terrain/iit/iit_internal.h"
 #include "terrain/iit/lw_interface.h"
 #include "terrain/iit/tpglib.h"

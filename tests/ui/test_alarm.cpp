@@ -4,14 +4,14 @@
 // alarms and run the owners' call-backs.
 #include "ui_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/system_state.h"
-#include "platform/t_tone.h"
-#include "ui/t_alarm.h"
-#include "ui/t_alarm_internal.h"
-#include "ui/u_menu.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/system_state.h"
+#include "platform/services/t_tone.h"
+#include "ui/framework/t_alarm.h"
+#include "ui/framework/t_alarm_internal.h"
+#include "ui/client/u_menu.h"
 
 #include <atomic>
 #include <ctime>

@@ -4,9 +4,9 @@
 // time.mktime in UTC; and reviewed pictures without and with the question.
 #include "ui_test.h"
 
-#include "host/host_board.h"
-#include "ui/u_datetime.h"
-#include "ui/u_datetime_internal.h"
+#include "host/base/host_board.h"
+#include "ui/client/u_datetime.h"
+#include "ui/client/u_datetime_internal.h"
 
 #include <cstdio>
 #include <fstream>

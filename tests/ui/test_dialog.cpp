@@ -6,8 +6,8 @@
 #include "graphics/g_fontdata.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "ui/u_dialog.h"
-#include "ui/u_fonts.h"
+#include "ui/client/u_dialog.h"
+#include "ui/client/u_fonts.h"
 #include "support/paths.h"
 
 #include <cstdio>

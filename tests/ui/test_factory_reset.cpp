@@ -3,15 +3,15 @@
 // flags it leaves, its good click, and the reset a model change sends.
 #include "ui_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_errors.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_errors.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
 #include "lang/startup.h"
 #include "lang/system.h"
-#include "ui/t_keyboard.h"
-#include "ui/t_keyboard_internal.h"
-#include "ui/t_menu.h"
+#include "ui/framework/t_keyboard.h"
+#include "ui/framework/t_keyboard_internal.h"
+#include "ui/framework/t_menu.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

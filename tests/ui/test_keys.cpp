@@ -4,10 +4,10 @@
 // bad click, and the long presses of GOTO and VIEW on a settable clock.
 #include "ui_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_errors.h"
-#include "core/l_sema.h"
-#include "ui/t_menu.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_errors.h"
+#include "core/runtime/l_sema.h"
+#include "ui/framework/t_menu.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -7,20 +7,20 @@
 
 #include "support/mail.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
 #include "graphics/color.h"
 #include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "lang/nav.h"
 #include "lang/system.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_store.h"
-#include "ui/t_menu.h"
-#include "ui/t_menu_internal.h"
-#include "ui/u_menu.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_store.h"
+#include "ui/framework/t_menu.h"
+#include "ui/framework/t_menu_internal.h"
+#include "ui/client/u_menu.h"
 
 #include <algorithm>
 #include <atomic>

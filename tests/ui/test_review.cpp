@@ -4,11 +4,11 @@
 // blank, wrong-sized and missing entries.
 #include "ui_test.h"
 
-#include "core/h_database.h"
-#include "core/system_state.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/system_state.h"
 #include "graphics/color.h"
-#include "nav/nv_navig.h"
-#include "ui/t_view_review_internal.h"
+#include "nav/maths/nv_navig.h"
+#include "ui/framework/t_view_review_internal.h"
 
 #include <cstring>
 

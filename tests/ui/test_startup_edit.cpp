@@ -5,11 +5,11 @@
 // of the editor changing an octet and of the box over it.
 #include "ui_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "ethernet/t_ethernet.h"
-#include "ui/t_startup_edit.h"
-#include "ui/t_startup_edit_internal.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "ethernet/task/t_ethernet.h"
+#include "ui/framework/t_startup_edit.h"
+#include "ui/framework/t_startup_edit_internal.h"
 
 #include <gtest/gtest.h>
 #include <optional>

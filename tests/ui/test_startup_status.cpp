@@ -1,7 +1,7 @@
 // System Status through its own calls: the screens VIEW and EXIT step to
 // when some are not there or the GPS has no fix, and the super-user code of
 // six cursor directions, broken and begun anew.
-#include "ui/t_startup_internal.h"
+#include "ui/framework/t_startup_internal.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -8,17 +8,17 @@
 
 #include "support/mail.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/system_state.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/system_state.h"
 #include "graphics/color.h"
 #include "lang/review.h"
 #include "lang/sonar.h"
-#include "ui/u_fonts.h"
-#include "ui/t_keyboard_internal.h"
-#include "ui/t_keyboard_pos_internal.h"
+#include "ui/client/u_fonts.h"
+#include "ui/framework/t_keyboard_internal.h"
+#include "ui/framework/t_keyboard_pos_internal.h"
 
 #include <cstdio>
 #include <filesystem>

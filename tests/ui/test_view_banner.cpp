@@ -4,13 +4,13 @@
 // gives it back.
 #include "ui_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/system_state.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/system_state.h"
 #include "lang/sonar.h"
 #include "lang/startup.h"
-#include "platform/t_mmc_record.h"
+#include "platform/services/t_mmc_record.h"
 
 #include <gtest/gtest.h>
 

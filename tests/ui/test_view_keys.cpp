@@ -2,10 +2,10 @@
 // store views, all pressed through the keypad FIFO.
 #include "ui_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "platform/t_tone.h"
-#include "ui/t_view.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "platform/services/t_tone.h"
+#include "ui/framework/t_view.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // view, and the client calls without a view task.
 #include "ui_test.h"
 
-#include "core/h_memory.h"
-#include "core/l_mutex.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mutex.h"
 #include "lang/views.h"
-#include "ui/t_view_internal.h"
+#include "ui/framework/t_view_internal.h"
 
 #include <algorithm>
 #include <array>

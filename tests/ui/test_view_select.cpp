@@ -4,13 +4,13 @@
 // menus, or is refused when the view went meanwhile.
 #include "ui_test.h"
 
-#include "core/l_sema.h"
+#include "core/runtime/l_sema.h"
 #include "lang/sonar.h"
 #include "lang/views.h"
 #include "n2k/datadict.h"
 #include "n2k/nmea2ksource.h"
-#include "ui/t_menu.h"
-#include "ui/t_menu_internal.h"
+#include "ui/framework/t_menu.h"
+#include "ui/framework/t_menu_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 
 #include "fakes/chart_view.h"
 
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_task.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "platform/t_mmc.h"
-#include "ui/t_view.h"
+#include "platform/services/t_mmc.h"
+#include "ui/framework/t_view.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

@@ -7,12 +7,12 @@
 
 #include "support/wait.h"
 
-#include "core/h_database.h"
-#include "core/l_task.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_task.h"
 #include "graphics/g_types.h"
 #include "graphics/graphics.h"
-#include "ui/u_keyboard.h"
-#include "ui/u_view.h"
+#include "ui/client/u_keyboard.h"
+#include "ui/client/u_view.h"
 
 #include <algorithm>
 #include <atomic>

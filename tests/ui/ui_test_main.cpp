@@ -10,32 +10,32 @@
 #include "support/paths.h"
 #include "support/unit.h"
 
-#include "core/h_memory.h"
-#include "core/l_errors.h"
-#include "core/l_mbox.h"
-#include "core/l_sema.h"
-#include "core/l_timer.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_errors.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_timer.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 #include "lang/system.h"
 #include "lang/views.h"
 #include "n2k/gui.h"
-#include "platform/dd_keyboard.h"
-#include "platform/h_display.h"
-#include "ui/CViewSelectMenu.h"
-#include "ui/t_button.h"
-#include "ui/t_info.h"
-#include "ui/t_keyboard.h"
-#include "ui/t_keyboard_internal.h"
-#include "ui/t_menu.h"
-#include "ui/t_menu_internal.h"
-#include "ui/t_view.h"
-#include "ui/u_info.h"
-#include "ui/u_menu.h"
-#include "ui/ui_clock.h"
+#include "platform/services/dd_keyboard.h"
+#include "platform/services/h_display.h"
+#include "ui/framework/CViewSelectMenu.h"
+#include "ui/framework/t_button.h"
+#include "ui/framework/t_info.h"
+#include "ui/framework/t_keyboard.h"
+#include "ui/framework/t_keyboard_internal.h"
+#include "ui/framework/t_menu.h"
+#include "ui/framework/t_menu_internal.h"
+#include "ui/framework/t_view.h"
+#include "ui/framework/u_info.h"
+#include "ui/client/u_menu.h"
+#include "ui/client/ui_clock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -377,7 +377,7 @@ bool has_hot_menu(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
 
 using uitest::g_recorded;
 
-// ---- the view-selection pop-up's own calls (ui/CViewSelectMenu_gui.cpp in the
+// ---- the view-selection pop-up's own calls (ui/framework/CViewSelectMenu_gui.cpp in the
 // unit), counted on their way to it. The calls into owners that are not built
 // come from their stand-ins, the chart view's from fakes/chart_view.h.
 

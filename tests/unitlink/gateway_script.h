@@ -4,15 +4,15 @@
 // writes that acknowledge them), or by hand where a test needs one reply.
 #pragma once
 
-#include "unitlink/t_gateway_internal.h"
+#include "unitlink/task/t_gateway_internal.h"
 
-#include "accessory/t_acc.h"
-#include "accessory/u_accessory.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/mail_payload.h"
-#include "ui/t_alarm.h"
+#include "accessory/bus/t_acc.h"
+#include "accessory/bus/u_accessory.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/mail_payload.h"
+#include "ui/framework/t_alarm.h"
 
 #include <gtest/gtest.h>
 

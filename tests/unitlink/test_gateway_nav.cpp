@@ -4,20 +4,20 @@
 // store or each other.
 #include "gateway_script.h"
 
-#include "core/l_mutex.h"
-#include "core/l_task.h"
-#include "core/system_state.h"
-#include "core/u_convert.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/system_state.h"
+#include "core/runtime/u_convert.h"
 #include "lang/menus.h"
 #include "lang/unitlink.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 #include "support/wait.h"
-#include "unitlink/gateway_nav_records.h"
-#include "unitlink/t_gateway_nav_internal.h"
-#include "unitlink/u_peerweave_internal.h"
-#include "ui/u_menu.h"
+#include "unitlink/regs/gateway_nav_records.h"
+#include "unitlink/task/t_gateway_nav_internal.h"
+#include "unitlink/client/u_peerweave_internal.h"
+#include "ui/client/u_menu.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,19 +4,19 @@
 // per tick, the bulk delete, cancelling, and the store kept consistent.
 #include "gateway_script.h"
 
-#include "core/system_state.h"
-#include "core/u_convert.h"
+#include "core/runtime/system_state.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/graphics.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
-#include "platform/h_keyboard.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
+#include "platform/services/h_keyboard.h"
 #include "support/files.h"
-#include "unitlink/gateway_nav_records.h"
-#include "ui/u_keyboard.h"
-#include "unitlink/t_gateway_nav_internal.h"
-#include "unitlink/t_gateway_nav_private.h"
-#include "unitlink/u_peerweave_internal.h"
+#include "unitlink/regs/gateway_nav_records.h"
+#include "ui/client/u_keyboard.h"
+#include "unitlink/task/t_gateway_nav_internal.h"
+#include "unitlink/task/t_gateway_nav_private.h"
+#include "unitlink/client/u_peerweave_internal.h"
 
 #include <cstdlib>
 #include <cstring>

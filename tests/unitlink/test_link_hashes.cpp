@@ -8,10 +8,10 @@
 // unit writes on the link. The link's route hash takes the slots of the
 // route's waypoints in its own storage, as the unit's takes its own slots:
 // the two agree when the shared waypoints sit in the same slots.
-#include "navstore/t_nav_store.h"
+#include "navstore/store/t_nav_store.h"
 #include "support/need.h"
 #include "support/paths.h"
-#include "unitlink/gateway_nav_records.h"
+#include "unitlink/regs/gateway_nav_records.h"
 
 #include <gtest/gtest.h>
 

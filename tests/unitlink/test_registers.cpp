@@ -1,8 +1,8 @@
 // The gateway's register encoding, the GPS block, and the sharing rules that
 // need no task: which registers a sensor transfer covers, the choice of the
 // position source, the local depth average.
-#include "unitlink/gateway_registers.h"
-#include "unitlink/gateway_sharing.h"
+#include "unitlink/regs/gateway_registers.h"
+#include "unitlink/regs/gateway_sharing.h"
 
 #include <gtest/gtest.h>
 

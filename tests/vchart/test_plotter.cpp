@@ -6,8 +6,8 @@
 #include "chartrender.h"
 #include "vchart_test_support.h"
 
-#include "chart/u_chart_cache.h"
-#include "host/host_emul.h"
+#include "chart/access/u_chart_cache.h"
+#include "host/devices/host_emul.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/golden.h"

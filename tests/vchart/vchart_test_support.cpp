@@ -1,8 +1,8 @@
 #include "vchart_test_support.h"
 
 #include "../chart/chart_test_support.h"
-#include "chart/u_chart_cache.h"
-#include "core/lsvc.h"
+#include "chart/access/u_chart_cache.h"
+#include "core/runtime/lsvc.h"
 
 #include <gtest/gtest.h>
 

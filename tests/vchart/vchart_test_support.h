@@ -5,7 +5,7 @@
 
 #include "chartcard.h"
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "vchart/Gp2Chart.h"
 
 #include <functional>

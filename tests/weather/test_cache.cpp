@@ -3,13 +3,13 @@
 // thinned icon flags, and the boat-area summary equals wxgen's. Then the
 // alert radius boundary, alert warnings, a code-15 cell, place look-ups
 // and the point query's echo check.
-#include "weather/t_xmweather_data_internal.h"
+#include "weather/tasks/t_xmweather_data_internal.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/mail_payload.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/mail_payload.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "support/command.h"

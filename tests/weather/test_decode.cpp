@@ -1,7 +1,7 @@
 // The decoding of the weather receiver's cells, segments, records and
 // places, the block pattern and coverage, the point query's sixteenths,
 // and the place records tools/wxgen packs from the layout on its own.
-#include "weather/u_xmweather.h"
+#include "weather/decode/u_xmweather.h"
 
 #include "support/command.h"
 #include "support/need.h"

@@ -1,15 +1,15 @@
 // The weather pane's navigation overlay: a marker on each weather city
 // in the pane, placed by the short way round the world, over the boat.
-#include "chart/t_nav_render.h"
-#include "chart/t_nav_info.h"
-#include "chart/t_nav_info_internal.h"
-#include "chart/t_nav_weather.h"
-#include "core/h_database.h"
-#include "core/l_sema.h"
+#include "chart/overlay_render/t_nav_render.h"
+#include "chart/views/t_nav_info.h"
+#include "chart/views/t_nav_info_internal.h"
+#include "chart/weather/t_nav_weather.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_sema.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
-#include "nav/nv_navig.h"
-#include "weather/u_xmweather.h"
+#include "nav/maths/nv_navig.h"
+#include "weather/decode/u_xmweather.h"
 
 #include "icon_palette.h"
 

@@ -4,15 +4,15 @@
 // poll processor (attention words, SXMA, receiver alerts), the version
 // gate, the retry rule on the block download, the no-data block and the
 // stale scan's order.
-#include "weather/t_xmweather_data_internal.h"
+#include "weather/tasks/t_xmweather_data_internal.h"
 
-#include "accessory/u_accessory.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_clock.h"
-#include "core/l_mbox.h"
-#include "core/mail_payload.h"
-#include "ui/t_alarm.h"
+#include "accessory/bus/u_accessory.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/mail_payload.h"
+#include "ui/framework/t_alarm.h"
 
 #include <gtest/gtest.h>
 

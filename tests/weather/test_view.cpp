@@ -4,14 +4,14 @@
 // of the window and a stale tile response, the warning ring and the key
 // rules, loop playback, the information lines against a builder written
 // apart from the unit's code, and the diagnostics and confirmation screens.
-#include "weather/t_xmweather_data_internal.h"
-#include "weather/t_xmweather_internal.h"
+#include "weather/tasks/t_xmweather_data_internal.h"
+#include "weather/tasks/t_xmweather_internal.h"
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_mutex.h"
-#include "core/mail_payload.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/mail_payload.h"
 #include "graphics/g_charset.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"

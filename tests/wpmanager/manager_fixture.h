@@ -3,16 +3,16 @@
 // gave. Shared by the manager's test files.
 #pragma once
 
-#include "wpmanager/t_nav_group.h"
-#include "wpmanager/t_nav_group_priv.h"
+#include "wpmanager/window/t_nav_group.h"
+#include "wpmanager/window/t_nav_group_priv.h"
 
-#include "core/h_database.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_init.h"
-#include "navstore/t_nav_nvram.h"
-#include "navstore/t_nav_store.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_init.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_store.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The alphabet stepping of the name editors, in English.
-#include "wpmanager/t_nav_edit.h"
+#include "wpmanager/window/t_nav_edit.h"
 
 #include <gtest/gtest.h>
 

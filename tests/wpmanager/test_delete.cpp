@@ -7,8 +7,8 @@
 
 #include "lang/nav.h"
 #include "lang/wpmanager.h"
-#include "nav/t_nav_alarm.h"
-#include "wpmanager/t_nav_group_actions.h"
+#include "nav/engine/t_nav_alarm.h"
+#include "wpmanager/window/t_nav_group_actions.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The edit dialogs' AIS side: the cursor move onto a target.
-#include "wpmanager/t_nav_edit.h"
+#include "wpmanager/window/t_nav_edit.h"
 
-#include "core/h_database.h"
-#include "core/l_errors.h"
-#include "core/l_mutex.h"
-#include "core/l_sema.h"
-#include "core/l_task.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
-#include "nav/datum.h"
-#include "nav/nv_navig.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_errors.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
+#include "nav/maths/datum.h"
+#include "nav/maths/nv_navig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The dialogs' drawing elements that other screens share: the title box's
 // width and font choice, the scroll tab's halves, and the name helpers.
-#include "wpmanager/t_nav_edit.h"
+#include "wpmanager/window/t_nav_edit.h"
 
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "ui/u_fonts.h"
+#include "ui/client/u_fonts.h"
 
 #include <gtest/gtest.h>
 

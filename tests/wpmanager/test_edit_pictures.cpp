@@ -5,17 +5,17 @@
 // so a dialog moved, cut or overdrawn shows in the picture as a whole.
 #include "manager_fixture.h"
 
-#include "wpmanager/t_nav_edit.h"
-#include "wpmanager/t_nav_edit_priv.h"
+#include "wpmanager/window/t_nav_edit.h"
+#include "wpmanager/window/t_nav_edit_priv.h"
 
-#include "core/h_database.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "lang/nav.h"
 #include "lang/wpmanager.h"
-#include "nav/nv_navig.h"
-#include "nav/u_nav_track.h"
+#include "nav/maths/nv_navig.h"
+#include "nav/maths/u_nav_track.h"
 #include "support/golden.h"
 #include "support/paths.h"
 

@@ -10,13 +10,13 @@
 #include "graphics/graphics.h"
 #include "lang/nav.h"
 #include "lang/wpmanager.h"
-#include "nav/nv_navig.h"
-#include "nav/t_nav_alarm.h"
-#include "nav/u_nav_position.h"
+#include "nav/maths/nv_navig.h"
+#include "nav/engine/t_nav_alarm.h"
+#include "nav/maths/u_nav_position.h"
 #include "support/golden.h"
 #include "support/paths.h"
-#include "wpmanager/t_nav_group_actions.h"
-#include "wpmanager/t_nav_group_forms.h"
+#include "wpmanager/window/t_nav_group_actions.h"
+#include "wpmanager/window/t_nav_group_forms.h"
 
 namespace {
 

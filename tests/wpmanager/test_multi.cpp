@@ -7,9 +7,9 @@
 
 #include "fakes/manager_neighbours.h"
 #include "lang/wpmanager.h"
-#include "nav/t_nav_alarm.h"
-#include "wpmanager/t_nav_group_actions.h"
-#include "wpmanager/t_nav_group_forms.h"
+#include "nav/engine/t_nav_alarm.h"
+#include "wpmanager/window/t_nav_group_actions.h"
+#include "wpmanager/window/t_nav_group_forms.h"
 
 namespace test_multi {
 

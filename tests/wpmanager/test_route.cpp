@@ -7,14 +7,14 @@
 // heading unit too, and a route of more points than its array holds.
 #include "manager_fixture.h"
 
-#include "core/u_convert.h"
+#include "core/runtime/u_convert.h"
 #include "lang/wpmanager.h"
-#include "nav/nv_navig.h"
-#include "nav/t_nav_alarm.h"
+#include "nav/maths/nv_navig.h"
+#include "nav/engine/t_nav_alarm.h"
 #include "support/command.h"
 #include "support/need.h"
-#include "wpmanager/t_nav_group_actions.h"
-#include "wpmanager/t_nav_group_forms.h"
+#include "wpmanager/window/t_nav_group_actions.h"
+#include "wpmanager/window/t_nav_group_forms.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,10 +4,10 @@
 // a tree with a loop that ends, and Jump To and Delete from a result.
 #include "manager_fixture.h"
 
-#include "core/u_convert.h"
-#include "nav/t_nav_alarm.h"
-#include "wpmanager/t_nav_group_actions.h"
-#include "wpmanager/t_nav_group_forms.h"
+#include "core/runtime/u_convert.h"
+#include "nav/engine/t_nav_alarm.h"
+#include "wpmanager/window/t_nav_group_actions.h"
+#include "wpmanager/window/t_nav_group_forms.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 // "Waypoint Settings" with SWDI never written.
 #include "manager_fixture.h"
 
-#include "nav/t_nav.h"
-#include "nav/t_nav_alarm.h"
-#include "nav/u_nav_track.h"
-#include "wpmanager/t_nav_group_actions.h"
-#include "wpmanager/t_nav_group_forms.h"
+#include "nav/engine/t_nav.h"
+#include "nav/engine/t_nav_alarm.h"
+#include "nav/maths/u_nav_track.h"
+#include "wpmanager/window/t_nav_group_actions.h"
+#include "wpmanager/window/t_nav_group_forms.h"
 
 #include <memory>
 

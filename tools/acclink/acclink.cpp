@@ -14,13 +14,13 @@
 // Prints "ok V..." (registers in decimal; nothing more for a write),
 // "exception CODE", "error NAME" or "download success|fail". Exit status 0
 // for ok and success, 1 otherwise, 2 for a usage error.
-#include "accessory/t_acc_comm.h"
-#include "accessory/u_accessory.h"
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "core/l_task.h"
-#include "core/lsvc.h"
+#include "accessory/bus/t_acc_comm.h"
+#include "accessory/bus/u_accessory.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/lsvc.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@
 // VDO sentences (own-ship reports, which the unit ignores) are decoded too,
 // so that every report of a log can be compared. -v keeps the decoder's log
 // lines (on standard output, between the results).
-#include "core/l_utils.h"
+#include "core/runtime/l_utils.h"
 #include "nmea/ais/ais_types.h"
 
 #include <cstdio>

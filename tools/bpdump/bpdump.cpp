@@ -22,10 +22,10 @@
 // fails prints its code on its line. FILE is a card path of the unit
 // ("/mnt/mmc0/...", under KORVID_ROOT when that is set) or any other path.
 
-#include "chart/u_chart_cache.h"
-#include "chartinfo/Gp_bluep.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
+#include "chart/access/u_chart_cache.h"
+#include "chartinfo/ports/Gp_bluep.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
 
 #include <atomic>
 #include <cstdio>

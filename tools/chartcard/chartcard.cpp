@@ -31,7 +31,7 @@
 //   {"group": [PHOTO]}.
 #include "chartcard.h"
 
-#include "nav/nv_navig.h"
+#include "nav/maths/nv_navig.h"
 #include "vchart/ch2_tables.h"
 
 #include <algorithm>

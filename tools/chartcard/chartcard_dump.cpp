@@ -25,9 +25,9 @@
 // (under KORVID_ROOT). A read that fails (past the end of the card) prints
 // "card lost" and exits 2.
 
-#include "chart/u_chart_cache.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
+#include "chart/access/u_chart_cache.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
 #include "vchart/Gp2Chart.h"
 #include "vchart/gp_apchart.h"
 

@@ -1,7 +1,7 @@
 #include "chartobjects.h"
 
 #include "chartrender.h"
-#include "nav/nv_navig.h"
+#include "nav/maths/nv_navig.h"
 #include "vchart/xp_defs.h"
 
 #include <cctype>

@@ -5,7 +5,7 @@
 // and the benchmark search exactly as the chartobjects command does.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "vchart/Gp2Chart.h"
 
 #include <string>

@@ -10,10 +10,10 @@
 // (view pixels). A card named /mnt/mmcN/... is found where the unit finds
 // it (under KORVID_ROOT). Exit status 1 for bad arguments or a card that
 // does not open, 2 when a read of the card fails or the search fails.
-#include "chart/u_chart_cache.h"
+#include "chart/access/u_chart_cache.h"
 #include "chartobjects.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
 
 #include <atomic>
 #include <cstdio>

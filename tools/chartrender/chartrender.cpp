@@ -1,7 +1,7 @@
 // The chartrender library: the render the chart task makes of one map.
 #include "chartrender.h"
 
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 #include "vchart/Gp2Chart.h"
 
 #include <algorithm>

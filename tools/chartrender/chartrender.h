@@ -5,7 +5,7 @@
 // the chartrender command does.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "vchart/Gp2Chart.h"
 #include "vchart/Pl_defs.h"
 

@@ -12,9 +12,9 @@
 // read failed (the card lost its end).
 #include "chartrender.h"
 
-#include "chart/u_chart_cache.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
+#include "chart/access/u_chart_cache.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
 #include "vchart/Gp_error.h"
 
 #include <atomic>

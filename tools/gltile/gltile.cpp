@@ -22,7 +22,7 @@ int ReleaseTile(S32) {
     return 1;
 }
 
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 //   lakecard --describe [--at LAT,LON] print the lakes and grids as JSON
 #include "lakechart/lakechart_internal.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

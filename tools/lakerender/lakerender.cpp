@@ -24,7 +24,7 @@
 //                     continuous C", then N lines "pt LAT LON DEPTH"
 //                     (degrees, tenths of feet)
 // Exit 0; 1 when the card cannot be opened ("card none"); 2 for a bad step.
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 #include "lakechart/lakechart_internal.h"
 
 #include <cmath>

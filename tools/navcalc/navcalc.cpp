@@ -15,10 +15,10 @@
 // Position texts are shown and read in UTF-8: the unit's degree mark (0xBA of
 // its character set) is written as "º"; "º" and "°" are both read as it.
 
-#include "nav/datum.h"
-#include "nav/magvar.h"
-#include "nav/nv_navig.h"
-#include "nav/u_nav_position.h"
+#include "nav/maths/datum.h"
+#include "nav/maths/magvar.h"
+#include "nav/maths/nv_navig.h"
+#include "nav/maths/u_nav_position.h"
 
 #include <cerrno>
 #include <cstdio>

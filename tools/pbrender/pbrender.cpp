@@ -3,10 +3,10 @@
 // wide, 477 by default: a split at 40 per cent; PY the scroll position), with
 // the link colours of palette 1, and writes the pane as a PNG. The
 // navigation buttons show which numbered pages lie beside the page.
-#include "chartinfo/t_html_internal.h"
+#include "chartinfo/pilotbook/t_html_internal.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 
 #include <cstdio>
 #include <cstdlib>

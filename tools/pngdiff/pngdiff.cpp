@@ -6,7 +6,7 @@
 // Exits 0 when they match. Otherwise it names the first differing pixel and
 // how many differ, and exits 1; a golden that is missing or unreadable fails
 // too. The actual picture stays where it was written, for a look.
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 
 #include <cstdio>
 #include <string>

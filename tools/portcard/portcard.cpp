@@ -1,7 +1,7 @@
 // Writer of port-services cards.
 #include "portcard.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 // The text description of a port-services card.
 #include "portcard.h"
 
-#include "nav/nv_navig.h"
+#include "nav/maths/nv_navig.h"
 
 #include <cstdlib>
 #include <sstream>

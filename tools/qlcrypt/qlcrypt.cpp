@@ -12,12 +12,12 @@
 //                                        when the IV before it is IVHEX
 //
 // Output: one line of lowercase hex. Bad input: a message and status 1.
-#include "autopilot/u_aes.h"
-#include "autopilot/u_crcst.h"
-#include "autopilot/u_qlcrypt.h"
-#include "autopilot/u_quillon_common.h"
-#include "autopilot/u_quillon_msg.h"
-#include "autopilot/u_sha1.h"
+#include "autopilot/link/u_aes.h"
+#include "autopilot/link/u_crcst.h"
+#include "autopilot/link/u_qlcrypt.h"
+#include "autopilot/common/u_quillon_common.h"
+#include "autopilot/link/u_quillon_msg.h"
+#include "autopilot/common/u_sha1.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // A record that does not start with "CRDR", or a short one at the end, ends
 // the reading; a record the queue refuses (a data length outside 44 to 4272,
 // no sweeps) changes nothing. Exit status 0, or 1 with a message.
-#include "radar/radar_image.h"
+#include "radar/image/radar_image.h"
 
 #include <cstdio>
 #include <cstring>

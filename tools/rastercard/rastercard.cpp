@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 // kRecordIntervalMs apart, as the simulator's own recording does (one ping
 // of each of its two beams every 200 ms). Exit status 1 when no ping could
 // be read, 2 for a bad command line.
-#include "core/h_database.h"
-#include "sonar/s_depth.h"
-#include "sonar/s_fishid.h"
-#include "sonar/s_synthsim.h"
-#include "sonar/s_synthsim_internal.h"
-#include "sonar/s_tvg.h"
+#include "core/runtime/h_database.h"
+#include "sonar/signal/s_depth.h"
+#include "sonar/signal/s_fishid.h"
+#include "sonar/tasks/s_synthsim.h"
+#include "sonar/tasks/s_synthsim_internal.h"
+#include "sonar/signal/s_tvg.h"
 
 #include <cstdio>
 #include <string>

@@ -7,10 +7,10 @@
 // gain curve taken off (as the coprocessor delivers them), big-endian
 // records and a big-endian index of their offsets. The scene's random
 // numbers are seeded, so the files are the same on every run.
-#include "core/h_database.h"
-#include "sonar/s_synthsim.h"
-#include "sonar/s_synthsim_internal.h"
-#include "sonar/s_txcycles.h"
+#include "core/runtime/h_database.h"
+#include "sonar/tasks/s_synthsim.h"
+#include "sonar/tasks/s_synthsim_internal.h"
+#include "sonar/tasks/s_txcycles.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "chartinfo/tides/gp_tc.h"
 #include "tidecard.h"
 
-#include "chart/u_chart_cache.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
+#include "chart/access/u_chart_cache.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // port-services database.
 #include "tidecard.h"
 
-#include "chart/u_chart_cache.h"
-#include "core/byte_cursor.h"
-#include "nav/nv_navig.h"
+#include "chart/access/u_chart_cache.h"
+#include "core/runtime/byte_cursor.h"
+#include "nav/maths/nv_navig.h"
 #include "portcard.h"
 
 #include <atomic>

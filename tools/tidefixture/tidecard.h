@@ -10,7 +10,7 @@
 // index record (12 + 6 x the station's place in its table).
 #pragma once
 
-#include "chartinfo/Gp_bluep.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <memory>
 #include <string>

@@ -5,9 +5,9 @@
 //   BM_NmeaTaskPath       the NMEA task's whole handling of a sentence: the
 //                         pool lock, the decode and the collision values of
 //                         every target against the own boat
-#include "core/h_database.h"
-#include "core/l_utils.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/u_convert.h"
 #include "nmea/ais/ais_types.h"
 #include "nmea/ais/t_nmea_ais.h"
 

@@ -3,7 +3,7 @@
 // one pool that lives across inputs (so reassembly state and a full pool are
 // reached), and the pool must keep its order and limit after every line.
 // The first byte picks the source port, so fragments of several sources mix.
-#include "core/l_utils.h"
+#include "core/runtime/l_utils.h"
 #include "nmea/ais/AISReader.h"
 #include "nmea/ais/ais_types.h"
 

@@ -1,8 +1,8 @@
 // Page files: a handle whose every read seeks to its own offset first.
 #include "chartinfo/html/gp3_html.h"
 
-#include "core/ls_fs.h"
-#include "host/host_board.h"
+#include "core/runtime/ls_fs.h"
+#include "host/base/host_board.h"
 
 #include <cstring>
 

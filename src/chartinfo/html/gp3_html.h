@@ -7,7 +7,7 @@
 // large (tens of thousands of entries) and belongs in static storage.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "graphics/raster/gp_gl.h"
 
 #include <cstdio>

@@ -19,7 +19,7 @@
 // used, so the adaptor runs in tests and fuzz targets alone.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 // Element numbers of the builder's tables.
 enum HT_ELEMENT : int {

@@ -2,7 +2,7 @@
 // local file names they stand for, resolved with libxml2's URI functions.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <string>
 

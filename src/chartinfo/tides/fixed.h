@@ -3,7 +3,7 @@
 // count. Nothing here detects overflow: results wrap like 32-bit integers.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 typedef S32 fixed;
 

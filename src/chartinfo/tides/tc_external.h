@@ -2,12 +2,12 @@
 // database that finds a port's station record on the card and copies it out,
 // the memory readers that decode a copied record, and the date and time
 // utilities of the vector chart library. The library reads through these
-// calls only; their owners define them (the database is chartinfo/Gp_bluep.h,
+// calls only; their owners define them (the database is chartinfo/ports/Gp_bluep.h,
 // korvid_chartinfo).
 #pragma once
 
-#include "chart/t_chart_readb.h"
-#include "core/types.h"
+#include "chart/access/t_chart_readb.h"
+#include "core/runtime/types.h"
 #include "vchart/gp_util.h"
 
 // ---------------------------------------------------------------- date, time
@@ -16,7 +16,7 @@
 
 // ------------------------------------------------------ memory record readers
 // ch_ReadByteCache, ch_ReadWordCache, ch_GetChUDblWordCache and
-// ch_ReadFloatCache decode a record copied into memory (chart/t_chart_readb.h).
+// ch_ReadFloatCache decode a record copied into memory (chart/access/t_chart_readb.h).
 
 // ------------------------------------------------------ port-services database
 struct tag_BPTable;

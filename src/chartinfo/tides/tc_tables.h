@@ -2,7 +2,7 @@
 // (tools/tidefixture/gen_tide_tables.py writes tc_tables.cpp).
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 // Fixed-point lookups: one turn of sine in 512 steps; atan and sqrt(1 + r^2)
 // for r = 0 .. 1 in 128 steps (one spare entry each); sqrt(i / 64) in 16.16.

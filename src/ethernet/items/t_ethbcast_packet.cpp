@@ -1,8 +1,8 @@
 // Item packets: the check of a received datagram and the gateways' form.
 #include "ethernet/items/t_ethbcast_packet.h"
 
-#include "core/byte_cursor.h"
-#include "core/u_crc16.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/u_crc16.h"
 #include "n2k/datadict.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // its tests and a fuzz target read packets alike.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 constexpr U32 ETH_BCAST_PORT = 60000;
 constexpr U32 ETH_SINGLE_DATA_ITEM_PACKET_SIZE = 96;

@@ -1,7 +1,7 @@
 // EGL set-up and the textured shader program.
 #include "graphics/qv3d/ogles_shaders.h"
 
-#include "core/l_utils.h"
+#include "core/runtime/l_utils.h"
 
 #include <EGL/eglext.h>
 

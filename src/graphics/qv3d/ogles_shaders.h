@@ -6,7 +6,7 @@
 // surfaceless platform (llvmpipe when no GPU is there), so it can be read back.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>

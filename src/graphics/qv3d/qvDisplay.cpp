@@ -5,8 +5,8 @@
 // is (x, -z, y).
 #include "graphics/qv3d/qvDisplay.h"
 
-#include "core/h_memory.h"
-#include "core/l_utils.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_utils.h"
 #include "graphics/qv3d/ogles_shaders.h"
 
 #include <cstring>

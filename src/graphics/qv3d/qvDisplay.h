@@ -7,7 +7,7 @@
 // otherwise. All calls come from the one thread that owns the GL context.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "graphics/qv3d/qvMatrix.h"
 
 // Clip-space vertex.

@@ -4,8 +4,8 @@
 // is full; frame set-up and presentation; and the tile-texture builders.
 #include "graphics/qv3d/qvDisplay.h"
 
-#include "core/l_timer.h"
-#include "core/l_utils.h"
+#include "core/runtime/l_timer.h"
+#include "core/runtime/l_utils.h"
 #include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay_internal.h"
 #include "terrain/damlib/DamLib.h"

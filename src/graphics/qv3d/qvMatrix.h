@@ -3,7 +3,7 @@
 // translation). Angles are 16.16 with 0x10000 = 90 degrees.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 typedef struct {
     S64 m[4][4];

@@ -2,7 +2,7 @@
 // direction), 4-bit bitmaps in four directions, and the three built-in fonts.
 #include "graphics/raster/gl_internal.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <cmath>
 #include <cstring>

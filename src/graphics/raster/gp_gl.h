@@ -11,7 +11,7 @@
 // 0x10000000 up are warnings (the work was done), lower values are errors.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 // ---- scalar types ---------------------------------------------------------
 

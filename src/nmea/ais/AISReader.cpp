@@ -1,6 +1,6 @@
 #include "nmea/ais/AISReader.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <array>
 #include <cstring>

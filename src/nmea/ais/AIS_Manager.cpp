@@ -1,7 +1,7 @@
 #include "nmea/ais/AIS_Manager.h"
 
-#include "core/l_utils.h"
-#include "core/log_limit.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/log_limit.h"
 #include "nmea/framing/nmea_framing.h"
 #include "nmea/ais/AISReader.h"
 #include "nmea/ais/DmDecoder.h"

@@ -2,9 +2,9 @@
 // sentence into it.
 #include "nmea/ais/ais_types.h"
 
-#include "core/l_clock.h"
-#include "core/l_utils.h"
-#include "core/log_limit.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/log_limit.h"
 #include "nmea/ais/AIS_Manager.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 // success).
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 // --- Result codes -------------------------------------------------------------------
 constexpr ERRORCODE AIS_OK = 0x80000000u;

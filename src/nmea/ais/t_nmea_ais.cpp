@@ -2,16 +2,16 @@
 
 #include "nmea/ais/t_nmea_ais_internal.h"
 
-#include "core/h_database.h"
-#include "core/l_clock.h"
-#include "core/l_mutex.h"
-#include "core/l_task.h"
-#include "core/l_utils.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_clock.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/u_convert.h"
 #include "lang/ais.h"
 #include "lang/system.h"
-#include "nav/nv_navig.h"
-#include "nav/u_nav_geometry.h"
+#include "nav/maths/nv_navig.h"
+#include "nav/maths/u_nav_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // Where the navigation-data lock is needed too, it is taken first.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "graphics/g_types.h"
 #include "nmea/ais/ais_types.h"
 

@@ -1,7 +1,7 @@
 // For the tests of the AIS pool: the clock its targets age by.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 // Seconds of the unit's own clock (monotonic, from the start of the
 // program). Targets are stamped and timed out by it, never by the GPS

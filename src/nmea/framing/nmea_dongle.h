@@ -5,7 +5,7 @@
 // No task, setting or mail here, so it is fuzzed on its own.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <cstddef>
 

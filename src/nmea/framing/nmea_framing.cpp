@@ -2,7 +2,7 @@
 // at a time.
 #include "nmea/framing/nmea_framing.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <algorithm>
 

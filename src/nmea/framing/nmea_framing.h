@@ -11,7 +11,7 @@
 // for everything that writes or checks them.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <cstddef>
 #include <span>

@@ -2,8 +2,8 @@
 // validity bitmap, and the tile-level refinement and surface queries.
 #include "terrain/damlib/dam_internal.h"
 
-#include "core/byte_cursor.h"
-#include "core/h_memory.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/h_memory.h"
 
 #include <cmath>
 #include <cstring>

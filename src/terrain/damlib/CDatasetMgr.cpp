@@ -3,8 +3,8 @@
 // owns the tile objects.
 #include "terrain/damlib/dam_internal.h"
 
-#include "core/byte_cursor.h"
-#include "core/h_memory.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/h_memory.h"
 
 #include <cmath>
 #include <algorithm>

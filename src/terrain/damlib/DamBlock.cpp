@@ -2,7 +2,7 @@
 // a free stack, and one list ordered by last use with a refinement marker.
 #include "terrain/damlib/dam_internal.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include "terrain/damlib/dam_internal.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cmath>
 #include <cstdio>

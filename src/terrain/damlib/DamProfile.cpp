@@ -3,7 +3,7 @@
 // and release them again afterwards.
 #include "terrain/damlib/dam_internal.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // photo image and the rectangle of it that is the tile's texture.
 #include "terrain/damlib/dam_internal.h"
 
-#include "core/byte_cursor.h"
+#include "core/runtime/byte_cursor.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // record (positions count from 1), never shared between records.
 #include "terrain/damlib/dam_internal.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cctype>
 #include <cstring>

@@ -3,7 +3,7 @@
 // share.
 #include "terrain/iit/iit.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 #include "terrain/iit/iit_internal.h"
 #include "terrain/iit/iitcache.h"
 #include "terrain/iit/jpeg_interface.h"

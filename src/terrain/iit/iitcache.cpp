@@ -3,7 +3,7 @@
 // longest ago, and a miss that cannot be decoded keeps every tile.
 #include "terrain/iit/iitcache.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 #include "terrain/iit/iit_internal.h"
 #include "terrain/iit/lw_interface.h"
 #include "terrain/iit/tpglib.h"

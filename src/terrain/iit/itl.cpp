@@ -2,7 +2,7 @@
 // image buffers, clipping and the copy dispatch.
 #include "terrain/iit/itl.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <array>
 #include <cstring>

@@ -3,7 +3,7 @@
 // (RGB565, native byte order) images, all in integer fixed point.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 // Rows follow each other from the top without padding; depth is bytes per pixel.
 struct ItlImage {

@@ -2,7 +2,7 @@
 // non-exiting error manager, header reads and decodes with size checks.
 #include "terrain/iit/jpeg_support_internal.h"
 
-#include "core/log_limit.h"
+#include "core/runtime/log_limit.h"
 
 #include <cstring>
 

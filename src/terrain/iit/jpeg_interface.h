@@ -4,7 +4,7 @@
 // was given and never ends the program.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // interleaved into the output image.
 #include "terrain/iit/lw_interface.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cstring>
 

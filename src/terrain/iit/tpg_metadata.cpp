@@ -3,9 +3,9 @@
 // little-endian, offsets from the section's start.
 #include "terrain/iit/tpg_metadata.h"
 
-#include "core/byte_cursor.h"
-#include "core/h_memory.h"
-#include "core/log_limit.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/log_limit.h"
 #include "terrain/iit/tpglib.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // from and written to a TPG file.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // key when they take 4 bytes or less.
 #include "terrain/iit/tpg_metadata.h"
 
-#include "core/h_memory.h"
+#include "core/runtime/h_memory.h"
 
 #include <cstring>
 

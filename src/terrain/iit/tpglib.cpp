@@ -2,9 +2,9 @@
 // tiles decoded at 1, 1/2, 1/4 or 1/8 and assembled into regions.
 #include "terrain/iit/tpglib.h"
 
-#include "core/byte_cursor.h"
-#include "core/h_memory.h"
-#include "core/log_limit.h"
+#include "core/runtime/byte_cursor.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/log_limit.h"
 #include "terrain/iit/jpeg_interface.h"
 #include "terrain/iit/tpg_metadata.h"
 

@@ -11,10 +11,10 @@
 
 #include "support/wait.h"
 
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/u_convert.h"
-#include "nav/nv_navig.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/u_convert.h"
+#include "nav/maths/nv_navig.h"
 #include "nmea/ais/t_nmea_ais.h"
 
 #include <gtest/gtest.h>

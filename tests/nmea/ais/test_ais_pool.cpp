@@ -5,10 +5,10 @@
 
 #include "support/log_flood.h"
 
-#include "core/h_database.h"
-#include "core/l_mutex.h"
-#include "core/l_task.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/l_task.h"
+#include "core/runtime/u_convert.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
 

@@ -2,7 +2,7 @@
 // (fakes/accessory_drivers.h).
 #include "fakes/accessory_drivers.h"
 
-#include "accessory/t_barometer.h"
+#include "accessory/bus/t_barometer.h"
 
 FakeAccessoryDrivers g_fake_accessory_drivers;
 

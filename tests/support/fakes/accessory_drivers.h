@@ -4,7 +4,7 @@
 // sets up.
 #pragma once
 
-#include "accessory/t_downrigger.h"
+#include "accessory/bus/t_downrigger.h"
 
 #include <string>
 #include <vector>

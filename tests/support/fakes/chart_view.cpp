@@ -1,8 +1,8 @@
 // The recording fake of the chart view (fakes/chart_view.h).
 #include "fakes/chart_view.h"
 
-#include "chart/t_chart_3d.h"
-#include "chart/t_chart_nav.h"
+#include "chart/views/t_chart_3d.h"
+#include "chart/views/t_chart_nav.h"
 
 FakeChartView g_fake_chart_view;
 

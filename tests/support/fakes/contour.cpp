@@ -1,14 +1,14 @@
 // The recording fakes of contour following (fakes/contour.h).
 #include "fakes/contour.h"
 
-#include "autopilot/u_nav_quillon.h"
-#include "autopilot/u_quillon.h"
-#include "chart/t_chart.h"
-#include "chart/u_chart_generic.h"
-#include "core/h_memory.h"
-#include "core/l_mbox.h"
-#include "nav/t_nav_contour.h"
-#include "ui/t_alarm.h"
+#include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_quillon.h"
+#include "chart/task/t_chart.h"
+#include "chart/pool/u_chart_generic.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "nav/engine/t_nav_contour.h"
+#include "ui/framework/t_alarm.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // the autopilot link whole.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 #include "lakechart/FollowTheContour.h"
 
 #include <deque>

@@ -2,12 +2,12 @@
 // (fakes/manager_neighbours.h).
 #include "fakes/manager_neighbours.h"
 
-#include "autopilot/u_quillon.h"
-#include "autopilot/u_quillon_client.h"
-#include "core/l_mbox.h"
-#include "core/lsvc.h"
-#include "core/h_memory.h"
-#include "unitlink/u_peerweave.h"
+#include "autopilot/client/u_quillon.h"
+#include "autopilot/client/u_quillon_client.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/h_memory.h"
+#include "unitlink/client/u_peerweave.h"
 
 ManagerNeighbours g_managerFake;
 

@@ -6,7 +6,7 @@
 // mailbox, where no task takes them in a test.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <string>
 #include <vector>

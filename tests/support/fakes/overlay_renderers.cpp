@@ -1,9 +1,9 @@
 // The recording fake of the overlay renderers (fakes/overlay_renderers.h).
 #include "fakes/overlay_renderers.h"
 
-#include "chart/t_nav_render.h"
-#include "core/l_mutex.h"
-#include "core/lsvc.h"
+#include "chart/overlay_render/t_nav_render.h"
+#include "core/runtime/l_mutex.h"
+#include "core/runtime/lsvc.h"
 
 #include <cstring>
 #include <vector>

@@ -4,7 +4,7 @@
 // held.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <string>
 #include <vector>

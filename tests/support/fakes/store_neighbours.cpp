@@ -3,18 +3,18 @@
 // a test steers them through g_fake.
 #include "fakes/store_neighbours.h"
 
-#include "autopilot/u_quillon.h"
-#include "core/h_memory.h"
+#include "autopilot/client/u_quillon.h"
+#include "core/runtime/h_memory.h"
 #include "graphics/g_nav_icons.h"
-#include "host/host_board.h"
-#include "nav/t_nav.h"
-#include "nav/t_nav_alarm.h"
-#include "navstore/t_nav_group_data.h"
-#include "navstore/t_nav_store.h"
-#include "navstore/t_nav_store_calls.h"
-#include "navstore/t_nav_data.h"
-#include "unitlink/u_peerweave.h"
-#include "wpmanager/t_nav_group.h"
+#include "host/base/host_board.h"
+#include "nav/engine/t_nav.h"
+#include "nav/engine/t_nav_alarm.h"
+#include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_store.h"
+#include "navstore/store/t_nav_store_calls.h"
+#include "navstore/store/t_nav_data.h"
+#include "unitlink/client/u_peerweave.h"
+#include "wpmanager/window/t_nav_group.h"
 
 #include <algorithm>
 #include <cstring>

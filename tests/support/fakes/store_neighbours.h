@@ -7,7 +7,7 @@
 // them from the manager's stand-in, as the unit does.
 #pragma once
 
-#include "navstore/nav_records.h"
+#include "navstore/store/nav_records.h"
 
 #include <string>
 #include <vector>

@@ -2,11 +2,11 @@
 // needs. Header only: the probe programs use it without the test library.
 #pragma once
 
-#include "core/h_database.h"
-#include "core/l_mbox.h"
-#include "core/l_timer.h"
-#include "core/lsvc.h"
-#include "core/u_convert.h"
+#include "core/runtime/h_database.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_timer.h"
+#include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
 
 namespace support {
 

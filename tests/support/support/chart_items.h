@@ -1,10 +1,10 @@
 // The Chart tab's rows as the tables their owners declare them from give
-// them (nav/nav_rows.h, chart/chart_rows.h): by English title, in the order
+// them (nav/engine/nav_rows.h, chart/views/chart_rows.h): by English title, in the order
 // of the tab, for what the unit has. The menu tests compare the tab with it.
 #pragma once
 
-#include "chart/chart_rows.h"
-#include "nav/nav_rows.h"
+#include "chart/views/chart_rows.h"
+#include "nav/engine/nav_rows.h"
 
 #include <algorithm>
 #include <set>

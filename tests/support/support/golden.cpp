@@ -1,6 +1,6 @@
 #include "support/golden.h"
 
-#include "host/host_emul.h"
+#include "host/devices/host_emul.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,7 +1,7 @@
 // Pictures compared with reviewed PNG goldens at zero tolerance.
 #pragma once
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <gtest/gtest.h>
 

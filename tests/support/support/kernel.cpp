@@ -2,7 +2,7 @@
 
 #include "support/task.h"
 
-#include "core/l_reset.h"
+#include "core/runtime/l_reset.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // probe programs use it without the test library.
 #pragma once
 
-#include "core/h_memory.h"
-#include "ui/u_keyboard.h"
+#include "core/runtime/h_memory.h"
+#include "ui/client/u_keyboard.h"
 
 namespace support {
 

@@ -2,7 +2,7 @@
 // resource mutexes and timers, and ends at its kernel waits when terminated.
 #pragma once
 
-#include "core/l_task.h"
+#include "core/runtime/l_task.h"
 
 #include <functional>
 

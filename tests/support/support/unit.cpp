@@ -7,8 +7,8 @@
 #include "support/paths.h"
 #include "support/pty.h"
 
-#include "core/lsvc.h"
-#include "host/host_emul.h"
+#include "core/runtime/lsvc.h"
+#include "host/devices/host_emul.h"
 
 #include <algorithm>
 #include <chrono>

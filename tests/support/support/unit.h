@@ -8,7 +8,7 @@
 #include "support/paths.h"
 #include "support/wait.h"
 
-#include "core/types.h"
+#include "core/runtime/types.h"
 
 #include <gtest/gtest.h>
 

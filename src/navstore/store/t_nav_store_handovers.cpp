@@ -1,0 +1,13 @@
+// The calls the navigation store hands the libraries below it at start-up.
+#include "navstore/store/t_nav_store.h"
+#include "unitlink/client/u_peerweave.h"
+
+namespace {
+// The unit link's senders read the records they are handed by index.
+constexpr PeerweaveStoreAccess kLinkCalls = {T_NAV_pGetWaypoint, T_NAV_pGetRoute,
+                                             T_NAV_pGetOldRoute};
+} // namespace
+
+// Linked into every program that links this library (see its CMakeLists).
+extern const bool korvid_navstore_handovers;
+const bool korvid_navstore_handovers = (U_PEERWEAVE_vAttachStore(&kLinkCalls), true);

@@ -1,0 +1,349 @@
+// The info task INFOTASK: the readout slots and their defaults, the readout
+// colours that follow the display palette, the one-second tick that gives
+// every readout its blink phase and checks the countdown timer, and the
+// placement of new data sources into free slots.
+#include "ui/framework/t_info.h"
+
+#include "core/runtime/h_database.h"
+#include "core/runtime/h_memory.h"
+#include "core/runtime/l_mbox.h"
+#include "core/runtime/l_sema.h"
+#include "core/runtime/l_timer.h"
+#include "core/runtime/l_utils.h"
+#include "core/runtime/model_features.h"
+#include "core/runtime/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/graphics.h"
+#include "lang/readouts.h"
+#include "lang/sonar.h"
+#include "lang/system.h"
+#include "ui/framework/t_alarm.h"
+#include "ui/framework/t_info_internal.h"
+#include "ui/client/u_fonts.h"
+#include "ui/framework/u_info.h"
+#include "ui/client/u_menu.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr FOURCHARID kTINF = FCID("TINF"), kSLNG = FCID("SLNG"), kSPAL = FCID("SPAL"),
+                     kSFMT = FCID("SFMT"), kITAW = FCID("ITAW"), kBTAW = FCID("BTAW"),
+                     kINIP = FCID("INIP"), kYUDP = FCID("YUDP");
+
+constexpr FOURCHARID kSIS[5] = {FCID("SIS1"), FCID("SIS2"), FCID("SIS3"), FCID("SIS4"),
+                                FCID("SIS5")};
+
+struct SlotDefault {
+    FOURCHARID slot;
+    FOURCHARID box;
+};
+constexpr SlotDefault kDefaults[] = {
+    {FCID("SIS1"), FCID("BDEP")}, {FCID("SIS2"), FCID("BTMP")}, {FCID("SIS3"), FCID("BPOS")},
+    {FCID("SIS4"), FCID("BTMO")}, {FCID("SIS5"), FCID("BSPD")}, {FCID("CISB"), FCID("BBRG")},
+    {FCID("CISH"), FCID("BHDG")}, {FCID("CISS"), FCID("BSPD")}, {FCID("CIS1"), FCID("BCTD")},
+    {FCID("CIS2"), FCID("BTSP")},
+};
+
+// Entries 128 (box background), 129 (light grey), 130 (dark grey), 131 (text).
+constexpr COLOR kReadoutColours[3][4] = {
+    {0xFFFF, 0xB5B4, 0x424A, 0x0000}, // palette 1 and any other
+    {0x2815, 0x7BFF, 0x8C94, 0xFFFF}, // palette 2
+    {0x0000, 0x5AF5, 0x424A, 0xFFFF}, // palette 3
+};
+
+constexpr int kMaxChoices = 50;
+constexpr int kMaxRequests = 5;
+
+std::atomic<U8> s_blink{0};
+std::atomic<U32> s_propeller{0};
+std::atomic<U32> s_palette{1};
+std::atomic<U8> s_alpha{0xFF};
+bool s_running = false;
+TIMER_INFO* s_tick = nullptr;
+
+// Placement requests, kept for U_INFO_vReinitializeInfoBoxes; several
+// tasks may place at once.
+std::mutex s_requestLock;
+struct Request {
+    FOURCHARID item;
+    U32 slot;
+};
+Request s_requests[kMaxRequests];
+int s_requestCount = 0;
+
+// The readout choices as the selectors show them.
+InfoChoice s_choices[kMaxChoices];
+int s_choiceCount = 0;
+
+LANG_TEXT& txtTimer = lang::Timer;
+LANG_TEXT& txtOff = lang::Off;
+LANG_TEXT& txtSetup = lang::Setup;
+LANG_TEXT& txtDigitsFormat = lang::Digits_Format;
+LANG_TEXT& txtUnitsDepth = lang::Units_Depth;
+LANG_TEXT &txtSmallTenths = lang::Small_tenths, &txtLargeTenths = lang::Large_tenths,
+          &txtNoTenths = lang::No_tenths;
+LANG_TEXT &txtMeters = lang::Meters, &txtFeet = lang::Feet, &txtFathoms = lang::Fathoms;
+
+void set_defaults(U32 priority) {
+    for (const SlotDefault& d : kDefaults)
+        H_DATABASE_bUpdateEverythingU32(d.slot, d.box, priority, D_FCID, nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(kSFMT, SMALL_TENTHS, priority, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+}
+
+void apply_palette() {
+    U32 p = 1;
+    if (!db_read_valid_u32(kSPAL, &p)) p = 1;
+    info_set_palette(p);
+}
+
+// Puts `item` into the first free slot from `desired` on (1 to 5), wrapping.
+BOOLEAN place(FOURCHARID item, U32 desired) {
+    if (desired == 0 || desired > 5) return FALSE;
+    for (FOURCHARID slot : kSIS) {
+        U32 v = 0;
+        if (H_DATABASE_bFetchU32(slot, &v, nullptr, nullptr) && v == item) return TRUE;
+    }
+    for (U32 i = 0; i < 5; ++i) {
+        const FOURCHARID slot = kSIS[(desired - 1 + i) % 5];
+        U32 v = 0;
+        if (!H_DATABASE_bFetchU32(slot, &v, nullptr, nullptr) || v != 0) continue;
+        H_DATABASE_bUpdateValueU32(slot, item, P_NORMAL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void register_choices() {
+    s_choiceCount = info_build_choices(s_choices, kMaxChoices);
+    // The five selectors need the menu task's sub-menus; until it files
+    // them, the list is kept for the selectors to use.
+}
+
+void register_menus() {
+    static LANG_TEXT* tenths[] = {&txtSmallTenths, &txtLargeTenths, &txtNoTenths};
+    static const U32 tenthValues[] = {SMALL_TENTHS, LARGE_TENTHS, NO_TENTHS};
+    U_MENU_bRegisterMainSelectorMenu(&txtDigitsFormat, &txtSetup, MENU_DIGITS_FORMAT, kSFMT, 3,
+                                     tenths, tenthValues, M_ADVANCED);
+    static LANG_TEXT* domestic[] = {&txtFeet, &txtFathoms};
+    static const U32 domesticValues[] = {U_FEET, U_FATHOMS};
+    static LANG_TEXT* all[] = {&txtMeters, &txtFeet, &txtFathoms};
+    static const U32 allValues[] = {U_METRES, U_FEET, U_FATHOMS};
+    if (MODEL_bDomesticModel())
+        U_MENU_bRegisterMainSelectorMenu(&txtUnitsDepth, &txtSetup, MENU_UNITS_DEPTH, kYUDP, 2,
+                                         domestic, domesticValues, M_BASIC);
+    else
+        U_MENU_bRegisterMainSelectorMenu(&txtUnitsDepth, &txtSetup, MENU_UNITS_DEPTH, kYUDP, 3, all,
+                                         allValues, M_BASIC);
+}
+
+void handle_mail(GENERIC_MESSAGE* m) {
+    switch (m->Cmd) {
+    case CMD_ID_RUN_SYSTEM:
+        if (!s_running) {
+            register_menus();
+            register_choices();
+            s_running = true;
+            if (s_tick == nullptr) {
+                s_tick = L_TIMER_Allocate();
+                if (s_tick == nullptr) {
+                    ERROR_error(__FILE_NAME__, __LINE__, "Unable to allocate an Info Timer");
+                    return;
+                }
+                L_TIMER_Start(s_tick, 1000, 1000, SEMA_TIMER_INFO);
+            }
+        }
+        break;
+    case CMD_ID_NEW_DATA: {
+        auto* n = reinterpret_cast<MESSAGE_NEW_DATA*>(m);
+        if (n->FourCharId == kSPAL) {
+            apply_palette();
+        } else if (n->FourCharId == kSLNG && s_running) {
+            register_choices();
+            U_FONTS_vSelectFontSet(static_cast<LANGUAGE>(nCurrentLanguage));
+            G_TRUETYPE_vRemoveList();
+        }
+        break;
+    }
+    case CMD_ID_RESET_POS:
+        set_defaults(P_NORMAL);
+        break;
+    default:
+        break;
+    }
+}
+
+void tick() {
+    s_propeller = (s_propeller + 1) % 3;
+    T_ALARM_vCheckTimer();
+    const U8 b = s_blink;
+    s_blink = b == 0 ? 1 : 0;
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+} // namespace
+
+const FOURCHARID kInfoSonarSlots[5] = {FCID("SIS1"), FCID("SIS2"), FCID("SIS3"), FCID("SIS4"),
+                                       FCID("SIS5")};
+const FOURCHARID kInfoNavigationSlots[5] = {FCID("SIS1"), FCID("CISH"), FCID("CISB"), FCID("CIS1"),
+                                            FCID("CIS2")};
+const FOURCHARID kInfoChartSlots[5] = {FCID("SIS1"), FCID("CISH"), FCID("SIS3"), FCID("SIS4"),
+                                       FCID("CISS")};
+
+BOOLEAN T_INFO_bBlinkState(void) {
+    return s_blink != 0 ? TRUE : FALSE;
+}
+
+void info_set_blink(BOOLEAN bOn) {
+    s_blink = bOn ? 1 : 0;
+}
+
+U8 T_INFO_u8ConvertAlphaVector(U32 u32AlphaVector) {
+    const U32 p = s_palette;
+    const int shift = p == 2 ? 8 : p == 3 ? 16 : 0;
+    return static_cast<U8>(u32AlphaVector >> shift);
+}
+
+void T_INFO_vSetAlpha(U32 u32AlphaVector) {
+    s_alpha = T_INFO_u8ConvertAlphaVector(u32AlphaVector);
+}
+
+U8 info_readout_alpha(void) {
+    return s_alpha;
+}
+
+U32 info_propeller_index(void) {
+    return s_propeller;
+}
+
+void info_reset_propeller(void) {
+    s_propeller = 0;
+}
+
+void info_set_palette(U32 palette) {
+    const int row = palette == 2 ? 1 : palette == 3 ? 2 : 0;
+    COLOR_vSetColorTableSection(128, 4, kReadoutColours[row]);
+    s_palette = palette;
+}
+
+BOOLEAN T_INFO_bFCIDIsValidSelection(FOURCHARID fcid) {
+    DB_DATA_TYPE d{};
+    DB_ATTRIBUTES a{};
+    if (!H_DATABASE_bFetch(fcid, &d, nullptr, &a) || a.DataType != D_FCID) return FALSE;
+    return d.u32Val != 0 && db_exists(d.u32Val) ? TRUE : FALSE;
+}
+
+BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid) {
+    return db_flag(fcid) ? TRUE : FALSE;
+}
+
+BOOLEAN info_slot_used(FOURCHARID slot) {
+    DB_DATA_TYPE d{};
+    DB_ATTRIBUTES a{};
+    if (!H_DATABASE_bFetch(slot, &d, nullptr, &a) || a.DataType != D_FCID || d.u32Val == 0)
+        return FALSE;
+    DB_DATA_TYPE box{};
+    DB_ATTRIBUTES boxAttr{};
+    if (!H_DATABASE_bFetch(d.u32Val, &box, nullptr, &boxAttr)) return FALSE;
+    if (boxAttr.DataType == D_POINTER) return TRUE;
+    return boxAttr.DataType == D_FCID && box.u32Val != 0 && db_exists(box.u32Val) ? TRUE : FALSE;
+}
+
+static S32 box_width(S32 nMinY, S32 nMaxY, const FOURCHARID* table) {
+    if (T_INFO_bFCIDNonZero(kINIP)) table = kInfoNavigationSlots;
+    const bool hit[5] = {nMinY <= 482 && nMaxY > 381, nMinY <= 386 && nMaxY > 285,
+                         nMinY <= 290 && nMaxY > 189, nMinY <= 194 && nMaxY > 93,
+                         nMinY <= 98 && nMaxY >= -2};
+    for (int i = 0; i < 5; ++i)
+        if (hit[i] && info_slot_used(table[i])) return 160;
+    return 0;
+}
+
+S32 T_INFO_nBoxWidth_SonarView(S32 nMinY, S32 nMaxY) {
+    return box_width(nMinY, nMaxY, kInfoSonarSlots);
+}
+
+S32 T_INFO_nBoxWidth_TrackChartView(S32 nMinY, S32 nMaxY) {
+    return box_width(nMinY, nMaxY, kInfoChartSlots);
+}
+
+int info_build_choices(InfoChoice* out, int max) {
+    if (max <= 0) return 0;
+    const int lang = nCurrentLanguage;
+    int n = 0;
+    auto insert = [&](const char* const* title, FOURCHARID key) {
+        if (n >= max) return;
+        int at = n;
+        for (int i = 0; i < n; ++i) {
+            if (strncmp(out[i].title[lang], title[lang], 10) > 0) {
+                at = i;
+                break;
+            }
+        }
+        memmove(out + at + 1, out + at, sizeof(InfoChoice) * static_cast<size_t>(n - at));
+        out[at] = {title, key};
+        ++n;
+    };
+    insert(txtOff, 0);
+    MULTI_FETCH_CONTROL_STRUCTURE c{};
+    c.cMatch = 'B';
+    while (n < max && H_DATABASE_bFetchNextBeginningWith(&c))
+        if (c.extras.ppcText) insert(c.extras.ppcText, c.id);
+    return n;
+}
+
+BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID fcidItemToBeDisplayed, U32 u32Desired_window) {
+    {
+        std::lock_guard<std::mutex> lock(s_requestLock);
+        if (s_requestCount >= kMaxRequests) return FALSE;
+        s_requests[s_requestCount++] = {fcidItemToBeDisplayed, u32Desired_window};
+    }
+    return place(fcidItemToBeDisplayed, u32Desired_window);
+}
+
+void U_INFO_vReinitializeInfoBoxes(void) {
+    Request copy[kMaxRequests];
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_requestLock);
+        n = s_requestCount;
+        memcpy(copy, s_requests, sizeof copy);
+    }
+    for (int i = 0; i < n; ++i)
+        place(copy[i].item, copy[i].slot);
+}
+
+void info_reset_requests(void) {
+    std::lock_guard<std::mutex> lock(s_requestLock);
+    s_requestCount = 0;
+}
+
+void T_INFO_vMain(void) {
+    db_publish_task_mailbox(kTINF, M_INFO, "Info Task Maibox");
+    set_defaults(P_DEFAULT_SETTING);
+    H_DATABASE_bRegisterForDataWithConditions(kSLNG, M_INFO, TRUE, FALSE, FALSE);
+    H_DATABASE_bRegisterForDataWithConditions(kSPAL, M_INFO, TRUE, FALSE, FALSE);
+    U_FONTS_vSelectFontSet(static_cast<LANGUAGE>(nCurrentLanguage));
+    apply_palette();
+    H_DATABASE_bUpdateEverythingS32(kITAW, 0, P_NORMAL, D_TIME, nullptr, DB_NO_TIMEOUT);
+    H_DATABASE_bUpdateEverythingU32(kBTAW, kITAW, P_NORMAL, D_FCID, txtTimer, DB_NO_TIMEOUT);
+    static const SEMA list[] = {SEMA_MBOX_INFO, SEMA_INFOBOX_UPDATE, SEMA_TIMER_INFO, 0};
+    for (;;) {
+        const ERC s = L_SEMA_WaitMultiple(list);
+        if (s == SEMA_TIMER_INFO) {
+            tick();
+            continue;
+        }
+        if (s == SEMA_INFOBOX_UPDATE) {
+            if (s_running) register_choices();
+            continue;
+        }
+        while (MSGHEADER* h = L_MBOX_Receive(M_INFO)) {
+            handle_mail(reinterpret_cast<GENERIC_MESSAGE*>(h));
+            H_MEMORY_vDumpMail(h);
+        }
+    }
+}
