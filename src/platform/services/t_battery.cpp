@@ -11,9 +11,10 @@
 #include "core/runtime/u_convert.h"
 #include "lang/system.h"
 #include "lang/units.h"
+#include "platform/services/service_rows.h"
 #include "platform/services/t_tone.h"
 #include "ui/framework/t_alarm.h"
-#include "ui/client/u_menu.h"
+#include "ui/client/menu_rows.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ constexpr FOURCHARID kAD05 = FCID("AD05"), kSLBV = FCID("SLBV"), kIVLT = FCID("I
 LANG_TEXT& txtLowVoltage = lang::Low_Voltage;
 LANG_TEXT& txtVoltage = lang::Voltage;
 LANG_TEXT& txtInputVoltageHigh = lang::Input_Voltage_High;
-LANG_TEXT& txtLowBatteryAlarm = lang::Low_Battery_Alarm;
-LANG_TEXT& txtAlarms = lang::Alarms;
-LANG_TEXT& txtOff = lang::Off;
-LANG_TEXT& txtV = lang::V;
 
 U32 s_u32AdcTimeOut = 0;
 U32 s_u32AlarmMailbox = 0;
@@ -36,8 +33,6 @@ BOOLEAN s_bBatAlarmActive = FALSE;
 BOOLEAN s_bWaitingForShutdown = FALSE;
 BOOLEAN s_bHighVoltageWarning = FALSE;
 U8 s_u8LowCount = 0;
-
-constexpr MENU_LIMITS kLowBatteryLimits[] = {{U_NONE, 8.0f, 13.5f, 0.5f}};
 
 void send_alarm(ALARM_PRIORITY prio, const char* text, TONE_SEQUENCE tone) {
     auto* m = static_cast<ALARM_SET_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(ALARM_SET_MESSAGE)));
@@ -102,8 +97,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
         H_DATABASE_bUpdateValueFloat(kSLBV, 8.0f, P_NORMAL);
         break;
     case CMD_ID_RUN_SYSTEM:
-        U_MENU_bRegisterMainSliderMenu(&txtLowBatteryAlarm, &txtAlarms, MENU_LOW_BATT_ALARM, kSLBV,
-                                       kLowBatteryLimits, &txtOff, nullptr, &txtV, M_BASIC);
+        register_menu_row(service_rows::row(service_rows::ROW::LOW_BATTERY_ALARM));
         break;
     case CMD_ID_NEW_DATA: {
         auto* n = reinterpret_cast<MESSAGE_NEW_DATA*>(m);

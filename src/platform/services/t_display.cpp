@@ -17,8 +17,10 @@
 #include "lang/system.h"
 #include "platform/services/h_backlight.h"
 #include "platform/services/h_display.h"
+#include "platform/services/service_rows.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
+#include "ui/client/menu_rows.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_menu.h"
 #include "ui/client/u_palette.h"
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -40,11 +43,7 @@ constexpr FOURCHARID kTDSP = FCID("TDSP"), kDSFB = FCID("DSFB"), kSPAL = FCID("S
 
 // Texts of this task, from the unit's text table.
 LANG_TEXT& txtColorPalette = lang::Color_Palette;
-LANG_TEXT& txtVideoOut = lang::Video_Out;
-LANG_TEXT& txtSetup = lang::Setup;
 LANG_TEXT &txtOff = lang::Off, &txtOn = lang::On;
-LANG_TEXT &txtNTSC = lang::Video_NTSC, &txtNTSCJ = lang::Video_NTSC_J, &txtPAL = lang::Video_PAL,
-          &txtPALM = lang::Video_PAL_M;
 LANG_TEXT &txtWhite = lang::White, &txtBlue = lang::Blue, &txtBlack = lang::Black;
 LANG_TEXT &txtProp = lang::Prop, &txtPropSpeed = lang::Prop_Speed, &txtStow = lang::Stow_Brevan,
           &txtDeploy = lang::Deploy_Brevan, &txtPause = lang::Pause_Brevan, &txtSonar = lang::Sonar,
@@ -66,9 +65,10 @@ BOOLEAN s_bKeysRegistered = FALSE;
 BOOLEAN s_bStateRegistered = FALSE;
 std::atomic<S32> s_frame[4] = {{0}, {0}, {0}, {0}};
 
-// Video-out choices, built at CMD_ID_RUN_SYSTEM.
-LANG_TEXT* s_videoTexts[5];
-U32 s_videoValues[5];
+// Video-out choices the model offers, built at CMD_ID_RUN_SYSTEM; the menu
+// task keeps the lists while the row is declared.
+LANG_TEXT* s_videoTexts[std::size(service_rows::kVideoModes.texts)];
+U32 s_videoValues[std::size(service_rows::kVideoModes.values)];
 U32 s_videoCount = 0;
 
 void good_click() {
@@ -329,23 +329,38 @@ void recompute_prop() {
     s_bPropMenuActive = s_bPropMenuEnabled && !s_bPropLockedOut;
 }
 
-void run_system() {
-    s_videoCount = 0;
-    auto add = [](LANG_TEXT* t, U32 v) {
-        s_videoTexts[s_videoCount] = t;
-        s_videoValues[s_videoCount++] = v;
-    };
+// Whether the model offers the video standard `mode`: "Off" and those of its
+// market.
+bool video_mode_offered(U32 mode) {
     const bool dom = MODEL_bDomesticModel(), i1 = MODEL_bInternationalModel1(),
                i2 = MODEL_bInternationalModel2(), i3 = MODEL_bInternationalModel3(),
                i4 = MODEL_bInternationalModel4();
-    add(&txtOff, M_VIDEO_MODE_LCD);
-    if (dom || i1 || i2 || i4) add(&txtNTSC, M_VIDEO_MODE_NTSC);
-    if (i3) add(&txtNTSCJ, M_VIDEO_MODE_NTSC_J);
-    if (i1 || i2 || i4) add(&txtPAL, M_VIDEO_MODE_PAL);
-    if (i1 || i2) add(&txtPALM, M_VIDEO_MODE_PAL_M);
-    H_DATABASE_bUpdateEverythingU32(kSVOM, 0, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
-    U_MENU_bRegisterMainSelectorMenu(&txtVideoOut, &txtSetup, MENU_VIDEO_OUT, kSVOM, s_videoCount,
-                                     s_videoTexts, s_videoValues, M_ADVANCED);
+    switch (mode) {
+    case M_VIDEO_MODE_LCD:
+        return true;
+    case M_VIDEO_MODE_NTSC:
+        return dom || i1 || i2 || i4;
+    case M_VIDEO_MODE_NTSC_J:
+        return i3;
+    case M_VIDEO_MODE_PAL:
+        return i1 || i2 || i4;
+    case M_VIDEO_MODE_PAL_M:
+        return i1 || i2;
+    default:
+        return false;
+    }
+}
+
+void run_system() {
+    const MENU_ROW& videoOut = service_rows::row(service_rows::ROW::VIDEO_OUT);
+    s_videoCount = 0;
+    for (U32 i = 0; i < videoOut.choices.count; ++i) {
+        if (!video_mode_offered(videoOut.choices.values[i])) continue;
+        s_videoTexts[s_videoCount] = videoOut.choices.texts[i];
+        s_videoValues[s_videoCount++] = videoOut.choices.values[i];
+    }
+    write_menu_row_default(videoOut, P_DEFAULT_SETTING);
+    register_menu_row_choices(videoOut, {s_videoTexts, s_videoValues, s_videoCount});
     H_DATABASE_bRegisterForDataWithConditions(kSVOM, M_DISPLAY, TRUE, FALSE, FALSE);
     for (FOURCHARID key : {kIPPT, kIPNE, kIPPL, kIPMS}) {
         DB_DATA_TYPE d;

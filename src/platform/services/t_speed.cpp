@@ -16,12 +16,13 @@
 #include "lang/system.h"
 #include "lang/units.h"
 #include "platform/services/h_speed.h"
+#include "platform/services/service_rows.h"
 #include "platform/services/u_platform_ui.h"
 #include "radar/tasks/t_radar.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_fonts.h"
 #include "ui/framework/u_info.h"
-#include "ui/client/u_menu.h"
+#include "ui/client/menu_rows.h"
 #include "ui/client/u_view.h"
 
 #include <cstdlib>
@@ -37,20 +38,9 @@ constexpr FOURCHARID kSCAS = FCID("SCAS"), kSUDS = FCID("SUDS"), kSUSP = FCID("S
 
 // Texts of this task, from the unit's text table.
 LANG_TEXT& txtSpeedCal = lang::Speed_Calibration;
-LANG_TEXT& txtSetup = lang::Setup;
-LANG_TEXT& txtPercent = lang::Percent;
 LANG_TEXT& txtWaterSpeed = lang::Water_Speed;
 LANG_TEXT& txtSpeed = lang::Speed;
 LANG_TEXT& txtTriplog = lang::Triplog;
-LANG_TEXT& txtTriplogReset = lang::Triplog_Reset;
-LANG_TEXT& txtUnitsSpeed = lang::Units_Speed;
-LANG_TEXT& txtUnitsDistance = lang::Units_Distance;
-LANG_TEXT &txtMph = lang::mph_LC, &txtKts = lang::kts_LC, &txtKph = lang::kph_LC;
-LANG_TEXT &txtStatMiles = lang::Statute_Miles, &txtNautMiles = lang::Nautical_Miles;
-LANG_TEXT &txtMetersKm = lang::Meters_Kilometers, &txtMetersNm = lang::Meters_Nautical_Miles,
-          &txtFeetSm = lang::Feet_Statute_Miles, &txtFeetNm = lang::Feet_Nautical_Miles;
-
-constexpr MENU_LIMITS kSpeedCalibrationLimits[] = {{U_NONE, -20.0f, 20.0f, 1.0f}};
 
 constexpr float kDemoSteps[10] = {1.25f,  1.0f,  0.75f,  0.5f,  0.25f,
                                   -0.25f, -0.5f, -0.75f, -1.0f, -1.25f};
@@ -80,32 +70,22 @@ bool read_state(U32& state) {
 }
 
 void register_units_menus() {
+    using service_rows::ROW;
     if (MODEL_bDomesticModel()) {
-        static LANG_TEXT* speed[] = {&txtMph, &txtKts};
-        static const U32 speedv[] = {U_MPH, U_KNOTS};
-        static LANG_TEXT* dist[] = {&txtStatMiles, &txtNautMiles};
-        static const U32 distv[] = {U_STAT_MILES, U_NAUT_MILES_FT};
-        U_MENU_bRegisterMainSelectorMenu(&txtUnitsSpeed, &txtSetup, MENU_UNITS_SPEED, kSUSP, 2,
-                                         speed, speedv, M_BASIC);
-        U_MENU_bRegisterMainSelectorMenu(&txtUnitsDistance, &txtSetup, MENU_UNITS_DISTANCE, kSUDS,
-                                         2, dist, distv, M_BASIC);
+        register_menu_row_choices(service_rows::row(ROW::UNITS_SPEED),
+                                  service_rows::kHomeSpeedUnits);
+        register_menu_row(service_rows::row(ROW::UNITS_DISTANCE_HOME));
     } else {
-        static LANG_TEXT* speed[] = {&txtKph, &txtMph, &txtKts};
-        static const U32 speedv[] = {U_KPH, U_MPH, U_KNOTS};
-        static LANG_TEXT* dist[] = {&txtMetersKm, &txtMetersNm, &txtFeetSm, &txtFeetNm};
-        static const U32 distv[] = {U_KM, U_NAUT_MILES_M, U_STAT_MILES, U_NAUT_MILES_FT};
-        U_MENU_bRegisterMainSelectorMenu(&txtUnitsSpeed, &txtSetup, MENU_UNITS_SPEED, kSUSP, 3,
-                                         speed, speedv, M_BASIC);
-        U_MENU_bRegisterMainSelectorMenu(&txtUnitsDistance, &txtSetup, MENU_UNITS_DISTANCE, kSUDS,
-                                         4, dist, distv, M_BASIC);
+        register_menu_row(service_rows::row(ROW::UNITS_SPEED));
+        register_menu_row(service_rows::row(ROW::UNITS_DISTANCE));
     }
 }
 
 void first_speed(F32 speed) {
     s_bSpeedDetected = TRUE;
     register_units_menus();
-    U_MENU_bRegisterMainActionMenu(&txtTriplogReset, &txtSetup, MENU_RESET_TRIP_LOG,
-                                   T_SPEED_vResetTripLog, TRUE, M_BASIC);
+    register_menu_action_row(service_rows::row(service_rows::ROW::TRIP_LOG_RESET),
+                             T_SPEED_vResetTripLog);
     H_DATABASE_bUpdateEverythingVoidPointer(kBTLX,
                                             reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox),
                                             P_NORMAL, D_POINTER, txtTriplog, DB_NO_TIMEOUT);
@@ -234,9 +214,7 @@ void T_SPEED_vPollSensor(void) {
             s_bFirstReading = TRUE;
         } else if (!s_bWaterSpeedDetected) {
             s_bWaterSpeedDetected = TRUE;
-            U_MENU_bRegisterMainProgBarMenu(&txtSpeedCal, &txtSetup, MENU_SPEED_CALIBRATION, kSCAS,
-                                            kSpeedCalibrationLimits, nullptr, nullptr, &txtPercent,
-                                            M_ADVANCED);
+            register_menu_row(service_rows::row(service_rows::ROW::SPEED_CALIBRATION));
             H_DATABASE_bUpdateEverythingU32(kBSTW, kISTW, P_NORMAL, D_FCID, txtWaterSpeed,
                                             DB_NO_TIMEOUT);
             L_SEMA_Signal(SEMA_INFOBOX_UPDATE);

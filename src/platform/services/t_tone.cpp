@@ -9,7 +9,8 @@
 #include "core/runtime/l_utils.h"
 #include "lang/system.h"
 #include "platform/services/h_tone.h"
-#include "ui/client/u_menu.h"
+#include "platform/services/service_rows.h"
+#include "ui/client/menu_rows.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ constexpr FOURCHARID kSTON = FCID("STON"), kSTMD = FCID("STMD"), kCKCK = FCID("C
 // Texts of this task, from the unit's text table.
 LANG_TEXT& txtAlarmTone = lang::Alarm_Tone;
 LANG_TEXT& txtToneMode = lang::Tone_Mode;
-LANG_TEXT& txtAlarms = lang::Alarms;
-LANG_TEXT& txtSetup = lang::Setup;
-LANG_TEXT& txtSoundControl = lang::Sound_Control;
-LANG_TEXT &txtHigh = lang::High, &txtMedium = lang::Medium, &txtLow = lang::Low;
-LANG_TEXT &txtNoSounds = lang::No_Sounds, &txtAlarmsOnly = lang::Alarms_Only,
-          &txtAllSounds = lang::All_Sounds;
 
 TONE_PITCH s_eTonePitch = PITCH_NORMAL;
 TONE_MODE s_eToneMode = TONE_MODE_ALL;
@@ -182,14 +177,8 @@ void T_TONE_vMain(void) {
     s_bKeyclickOn = TRUE;
     H_DATABASE_bUpdateValueBoolean(kCKCK, TRUE, P_NORMAL);
     H_DATABASE_bRegisterForDataWithConditions(kCKCK, M_TONE, TRUE, FALSE, FALSE);
-    static LANG_TEXT* pitches[] = {&txtHigh, &txtMedium, &txtLow};
-    static const U32 pitchValues[] = {PITCH_HIGH, PITCH_NORMAL, PITCH_LOW};
-    static LANG_TEXT* modes[] = {&txtNoSounds, &txtAlarmsOnly, &txtAllSounds};
-    static const U32 modeValues[] = {TONE_MODE_SILENT, TONE_MODE_ALARMS_ONLY, TONE_MODE_ALL};
-    U_MENU_bRegisterMainSelectorMenu(&txtAlarmTone, &txtAlarms, MENU_TONE_FREQUENCY, kSTON, 3,
-                                     pitches, pitchValues, M_BASIC);
-    U_MENU_bRegisterMainSelectorMenu(&txtSoundControl, &txtSetup, MENU_TONE_MODE, kSTMD, 3, modes,
-                                     modeValues, M_BASIC);
+    register_menu_row(service_rows::row(service_rows::ROW::ALARM_TONE));
+    register_menu_row(service_rows::row(service_rows::ROW::SOUND_CONTROL));
     s_pclkTimer1 = L_TIMER_Allocate();
     if (s_eToneMode == TONE_MODE_ALL) start_burst(&toneStartBurst);
     static const SEMA list[] = {

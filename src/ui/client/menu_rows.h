@@ -107,9 +107,11 @@ constexpr MENU_ROW menu_action(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY pl
             nullptr, nullptr, nullptr, confirm, MENU_ROW_DEFAULT::NONE, 0,     0};
 }
 
+// `suffix` is shown after the value, or none.
 constexpr MENU_ROW menu_progress(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY place,
-                                 FOURCHARID key, const MENU_LIMITS* limits, MENU_USER_LEVEL level) {
-    MENU_ROW r = menu_slider(text, tab, place, key, limits, nullptr, nullptr, level);
+                                 FOURCHARID key, const MENU_LIMITS* limits, MENU_USER_LEVEL level,
+                                 LANG_TEXT* suffix = nullptr) {
+    MENU_ROW r = menu_slider(text, tab, place, key, limits, nullptr, suffix, level);
     r.kind = MENU_ROW_KIND::PROGRESS;
     return r;
 }
