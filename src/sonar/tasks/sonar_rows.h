@@ -1,9 +1,13 @@
 // The sonar's rows of the main menu: those the transducer enable tables
 // declare and take away as the connected transducer and the model allow,
 // the choice of transducer, the imaging frequency of a side-looking
-// transducer and the alarm of a depth sensor on the network. A title can
-// have several rows (the beam choices of each kind of transducer, the
-// deepest range of each depth class): the one declared names its row.
+// transducer and the alarm of a depth sensor on the network; and the
+// temperature task's: the offsets and alarms of the local sensors as they
+// come up (the second is the auxiliary one), the alarms of the linked
+// unit's sensors and of the network's four temperature sources, and the
+// unit of temperature (not on a domestic model). A title can have several
+// rows (the beam choices of each kind of transducer, the deepest range of
+// each depth class): the one declared names its row.
 //
 // A row's place is its MENU_PRIORITY. The rows are named by ROW, in the
 // order of the table.
@@ -12,7 +16,9 @@
 #include "graphics/icons.h"
 #include "lang/dialogs.h"
 #include "lang/sonar.h"
+#include "lang/startup.h"
 #include "lang/system.h"
+#include "lang/units.h"
 #include "ui/client/menu_rows.h"
 
 #include <cstddef>
@@ -63,6 +69,8 @@ inline constexpr const ICON* kFishAlarmIcons[] = {&Off_icon, &LRMSfish_icon, &LR
                                                   &LRfish_icon};
 inline constexpr auto kFishAlarmValues =
     menu_choices({{nullptr, 0}, {nullptr, 1}, {nullptr, 2}, {nullptr, 3}});
+inline constexpr auto kTempUnits =
+    menu_choices({{&lang::Degrees_C, U_CELSIUS}, {&lang::Degrees_F, U_FAHRENHEIT}});
 
 inline constexpr MENU_LIMITS k1To10[] = {{U_NONE, 1, 10, 1}};
 inline constexpr MENU_LIMITS kBalance[] = {{U_NONE, -10, 10, 1}};
@@ -75,6 +83,9 @@ inline constexpr MENU_LIMITS kDepthAlarm[] = {
     {U_FEET, 0, 100, 1}, {U_METRES, 0, 30, 0.5f}, {U_FATHOMS, 0, 50, 0.1f}, {U_NONE, 1, 10, 1}};
 inline constexpr MENU_LIMITS kDepthOffset[] = {
     {U_FEET, -10, 10, 0.1f}, {U_METRES, -3, 3, 0.1f}, {U_FATHOMS, -4, 4, 0.1f}, {U_NONE, 1, 10, 1}};
+// A temperature alarm's set point; a temperature offset, in the display unit.
+inline constexpr MENU_LIMITS kTempAlarm[] = {{U_FAHRENHEIT, 32, 120, 1}, {U_CELSIUS, 0, 50, 1}, {}};
+inline constexpr MENU_LIMITS kTempOffset[] = {{U_NONE, -10, 10, 0.5f}};
 inline constexpr MENU_STEP_LEVELS kDepthSteps[] = {
     {U_FEET, 50, 150}, {U_METRES, 15, 45}, {U_FATHOMS, 10, 25}, {U_NONE, 15, 45}};
 // The deepest range a ping may reach, by depth class (the lower range of the
@@ -134,6 +145,17 @@ enum class ROW : U8 {
     MAX_DEPTH_1000FT,
     MAX_DEPTH_240FT,
     CONNECTED_TRANSDUCER, // the transducers the model knows are the choices
+    TEMP_OFFSET,
+    AUX_TEMP_OFFSET,
+    TEMP_ALARM,
+    AUX_TEMP_ALARM,
+    REMOTE_TEMP_ALARM, // the linked unit's sensors
+    REMOTE_AUX_TEMP_ALARM,
+    TEMP1_ALARM, // the network's temperature sources
+    TEMP2_ALARM,
+    TEMP3_ALARM,
+    TEMP4_ALARM,
+    UNITS_TEMP,
 };
 
 struct SONAR_ROW {
@@ -246,6 +268,32 @@ inline constexpr SONAR_ROW kRows[] = {
     {ROW::CONNECTED_TRANSDUCER,
      menu_selector(&lang::Connected_Transducer, &lang::Sonar, MENU_TRANSDUCER_SELECT, FCID("SSTS"),
                    kChoicesAtRunTime, M_BASIC)},
+    {ROW::TEMP_OFFSET, menu_slider(&lang::Temp_Offset, &lang::Setup, MENU_TEMP_OFFSET, FCID("SCAT"),
+                                   kTempOffset, nullptr, nullptr, M_ADVANCED)},
+    {ROW::AUX_TEMP_OFFSET, menu_slider(&lang::Aux_Temp_Offset, &lang::Setup, MENU_TEMP_OFFSET,
+                                       FCID("SCAX"), kTempOffset, nullptr, nullptr, M_ADVANCED)},
+    {ROW::TEMP_ALARM, menu_slider(&lang::Temp_Alarm, &lang::Alarms, MENU_TEMPERATURE_ALARM,
+                                  FCID("SATM"), kTempAlarm, &lang::Off, nullptr, M_BASIC)},
+    {ROW::AUX_TEMP_ALARM,
+     menu_slider(&lang::Aux_Temp_Alarm, &lang::Alarms, MENU_AUX_TEMPERATURE_ALARM, FCID("SATX"),
+                 kTempAlarm, &lang::Off, nullptr, M_BASIC)},
+    {ROW::REMOTE_TEMP_ALARM,
+     menu_slider(&lang::Remote_Temp_Alarm, &lang::Alarms, MENU_REMOTE_TEMPERATURE_ALARM,
+                 FCID("SRTM"), kTempAlarm, &lang::Off, nullptr, M_BASIC)},
+    {ROW::REMOTE_AUX_TEMP_ALARM,
+     menu_slider(&lang::Remote_Aux_Temp_Alarm, &lang::Alarms, MENU_REMOTE_AUX_TEMPERATURE_ALARM,
+                 FCID("SRTX"), kTempAlarm, &lang::Off, nullptr, M_BASIC)},
+    {ROW::TEMP1_ALARM, menu_slider(&lang::Temp1_Alarm, &lang::Alarms, MENU_TEMPERATURE_ALARM,
+                                   FCID("SATM"), kTempAlarm, &lang::Off, nullptr, M_BASIC)},
+    {ROW::TEMP2_ALARM, menu_slider(&lang::Temp2_Alarm, &lang::Alarms, MENU_AUX_TEMPERATURE_ALARM,
+                                   FCID("SATX"), kTempAlarm, &lang::Off, nullptr, M_BASIC)},
+    {ROW::TEMP3_ALARM, menu_slider(&lang::Temp3_Alarm, &lang::Alarms, MENU_REMOTE_TEMPERATURE_ALARM,
+                                   FCID("SRTM"), kTempAlarm, &lang::Off, nullptr, M_BASIC)},
+    {ROW::TEMP4_ALARM,
+     menu_slider(&lang::Temp4_Alarm, &lang::Alarms, MENU_REMOTE_AUX_TEMPERATURE_ALARM, FCID("SRTX"),
+                 kTempAlarm, &lang::Off, nullptr, M_BASIC)},
+    {ROW::UNITS_TEMP, menu_selector(&lang::Units_Temp, &lang::Setup, MENU_UNITS_TEMP, FCID("SUTE"),
+                                    kTempUnits, M_BASIC)},
 };
 
 static_assert(menu_rows_in_order(kRows), "the table lists its rows in the order ROW names them");

@@ -17,11 +17,10 @@
 #include "lang/system.h"
 #include "lang/units.h"
 #include "platform/services/t_tone.h"
+#include "sonar/tasks/sonar_rows.h"
 #include "sonar/tasks/t_temp_internal.h"
-#include "ui/framework/menu_priority.h"
 #include "ui/framework/t_alarm.h"
 #include "ui/framework/u_info.h"
-#include "ui/client/u_menu.h"
 #include "unitlink/task/t_gateway.h"
 
 #include <algorithm>
@@ -154,9 +153,6 @@ struct AlarmKind {
     ALARM_CALLBACK_FP cancel;
 };
 
-const MENU_LIMITS s_sTempLimits[] = {{U_FAHRENHEIT, 32, 120, 1}, {U_CELSIUS, 0, 50, 1}, {}};
-const MENU_LIMITS s_sTempOffsetLimits[] = {{U_NONE, -10, 10, 0.5f}};
-
 TEMP_SENSOR_CONTROL s_sTempControl[NUMBER_OF_TEMP_SENSORS];
 std::atomic<BOOLEAN> s_bNetworkFound{FALSE};
 U32 s_u32NetworkTempCount = 0;
@@ -256,9 +252,14 @@ void send_gateway(GATEWAY_DATA_IDS kind) {
 
 // --- Menus ----------------------------------------------------------------------
 
-void alarm_slider(LANG_TEXT* title, MENU_PRIORITY priority, FOURCHARID key) {
-    U_MENU_bRegisterMainSliderMenu(title, &lang::Alarms, priority, key, s_sTempLimits, &lang::Off,
-                                   nullptr, nullptr, M_BASIC);
+using sonar_rows::ROW;
+
+void declare(ROW name) {
+    register_menu_row(sonar_rows::row(name));
+}
+
+void take_away(ROW name) {
+    unregister_menu_row(sonar_rows::row(name));
 }
 
 void readout(FOURCHARID box, FOURCHARID item, const char* const* label) {
@@ -273,9 +274,8 @@ void vInitializeMenus(TEMP_SENSOR_INDEX i) {
     s.bMenusUp = TRUE;
     ++s_u32LocalSensorsUp;
     if (s_u32LocalSensorsUp == 1) {
-        U_MENU_bRegisterMainSliderMenu(&lang::Temp_Offset, &lang::Setup, MENU_TEMP_OFFSET, kSCAT,
-                                       s_sTempOffsetLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-        alarm_slider(&lang::Temp_Alarm, MENU_TEMPERATURE_ALARM, kSATM);
+        declare(ROW::TEMP_OFFSET);
+        declare(ROW::TEMP_ALARM);
         readout(kBTMP, kITMP, lang::Temperature);
         L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
         BOOLEAN shown = FALSE;
@@ -297,9 +297,8 @@ void vInitializeMenus(TEMP_SENSOR_INDEX i) {
     aux.fCalibration = db_stored_f32(kSCAX, 0.0f);
     register_item(kSATX);
     register_item(kSCAX);
-    U_MENU_bRegisterMainSliderMenu(&lang::Aux_Temp_Offset, &lang::Setup, MENU_TEMP_OFFSET, kSCAX,
-                                   s_sTempOffsetLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-    alarm_slider(&lang::Aux_Temp_Alarm, MENU_AUX_TEMPERATURE_ALARM, kSATX);
+    declare(ROW::AUX_TEMP_OFFSET);
+    declare(ROW::AUX_TEMP_ALARM);
     readout(kBTMX, kITMS, lang::Aux_Temperature);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
 }
@@ -441,8 +440,11 @@ void unit_change(UNIT_TYPE to) {
     const UNIT_TYPE from = s_sTempControl[SENSOR_TRANSDUCER].eUnits;
     if (from != to) {
         const F32 factor = fahrenheit(to) ? kCelsiusToFahrenheit : kFahrenheitToCelsius;
-        const F32 scat = std::clamp(db_stored_f32(kSCAT, 0.0f) * factor, -10.0f, 10.0f);
-        const F32 scax = std::clamp(db_stored_f32(kSCAX, 0.0f) * factor, -10.0f, 10.0f);
+        const MENU_LIMITS& range = sonar_rows::kTempOffset[0];
+        const F32 scat =
+            std::clamp(db_stored_f32(kSCAT, 0.0f) * factor, range.fMinimum, range.fMaximum);
+        const F32 scax =
+            std::clamp(db_stored_f32(kSCAX, 0.0f) * factor, range.fMinimum, range.fMaximum);
         H_DATABASE_bUpdateValueFloat(kSCAX, scax, P_NORMAL);
         H_DATABASE_bUpdateValueFloat(kSCAT, scat, P_NORMAL);
     }
@@ -500,16 +502,15 @@ void T_TEMP_vSetNetworkSource(TEMP_SENSOR_INDEX i, U32 source) {
 
 // The alarm slider and readout of each network slot.
 struct NetSlotMenu {
-    LANG_TEXT* title;
-    MENU_PRIORITY priority;
+    ROW alarm;
     FOURCHARID box;
     LANG_TEXT* label;
 };
 const NetSlotMenu kNetMenus[4] = {
-    {&lang::Temp1_Alarm, MENU_TEMPERATURE_ALARM, kBTMP, &lang::Temp_1},
-    {&lang::Temp2_Alarm, MENU_AUX_TEMPERATURE_ALARM, kBTMX, &lang::Temp_2},
-    {&lang::Temp3_Alarm, MENU_REMOTE_TEMPERATURE_ALARM, kBRTP, &lang::Temp_3},
-    {&lang::Temp4_Alarm, MENU_REMOTE_AUX_TEMPERATURE_ALARM, kBRTX, &lang::Temp_4},
+    {ROW::TEMP1_ALARM, kBTMP, &lang::Temp_1},
+    {ROW::TEMP2_ALARM, kBTMX, &lang::Temp_2},
+    {ROW::TEMP3_ALARM, kBRTP, &lang::Temp_3},
+    {ROW::TEMP4_ALARM, kBRTX, &lang::Temp_4},
 };
 
 // The network slots' menus follow the count of temperature sources on the
@@ -519,18 +520,18 @@ void T_TEMP_vUpdateNetworkTempMenus(U32 count, BOOLEAN init) {
     if (init || count < s_u32NetworkTempCount) {
         for (U32 b = 0; b < 4; ++b) {
             s_sTempControl[SENSOR_TEMP1 + b].bMenusUp = FALSE;
-            U_MENU_bUnregisterMainMenuItem(kNetMenus[b].title, &lang::Alarms);
+            take_away(kNetMenus[b].alarm);
             H_DATABASE_vDeleteEntry(kNetMenus[b].box);
         }
         L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
         const BOOLEAN trans = s_sTempControl[SENSOR_TRANSDUCER].bSensorFound;
         const BOOLEAN paddle = s_sTempControl[SENSOR_PADDLEWHEEL].bSensorFound;
         if (trans || paddle) {
-            alarm_slider(&lang::Temp_Alarm, MENU_TEMPERATURE_ALARM, kSATM);
+            declare(ROW::TEMP_ALARM);
             readout(kBTMP, kITMP, lang::Temperature);
         }
         if (trans && paddle) {
-            alarm_slider(&lang::Aux_Temp_Alarm, MENU_AUX_TEMPERATURE_ALARM, kSATX);
+            declare(ROW::AUX_TEMP_ALARM);
             readout(kBTMX, kITMS, lang::Aux_Temperature);
         }
         s_u32NetworkTempCount = 0;
@@ -544,13 +545,13 @@ void T_TEMP_vUpdateNetworkTempMenus(U32 count, BOOLEAN init) {
     if (s_bNetworkFound) {
         for (U32 b = s_u32NetworkTempCount; b < count && b < 4; ++b) {
             TEMP_SENSOR_CONTROL& s = s_sTempControl[SENSOR_TEMP1 + b];
-            U_MENU_bUnregisterMainMenuItem(&lang::Temp_Alarm, &lang::Alarms);
-            U_MENU_bUnregisterMainMenuItem(&lang::Aux_Temp_Alarm, &lang::Alarms);
+            take_away(ROW::TEMP_ALARM);
+            take_away(ROW::AUX_TEMP_ALARM);
             if (s.bMenusUp) continue;
             s.bMenusUp = TRUE;
             read_set_point(static_cast<TEMP_SENSOR_INDEX>(SENSOR_TEMP1 + b));
             register_item(s.fcidAlarmItem);
-            alarm_slider(kNetMenus[b].title, kNetMenus[b].priority, s.fcidAlarmItem);
+            declare(kNetMenus[b].alarm);
             readout(kNetMenus[b].box, s.fcidInfoItem, *kNetMenus[b].label);
             L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
         }
@@ -646,13 +647,12 @@ void start_local_slot(TEMP_SENSOR_INDEX i, FOURCHARID adc) {
 }
 
 // Remote alarm slider and readout of the linked unit's sensor.
-void remote_sensor(BOOLEAN online, LANG_TEXT* title, MENU_PRIORITY priority, FOURCHARID key,
-                   FOURCHARID box, FOURCHARID item, LANG_TEXT* label) {
+void remote_sensor(BOOLEAN online, ROW alarm, FOURCHARID box, FOURCHARID item, LANG_TEXT* label) {
     if (online) {
-        alarm_slider(title, priority, key);
+        declare(alarm);
         readout(box, item, *label);
     } else {
-        U_MENU_bUnregisterMainMenuItem(title, &lang::Alarms);
+        take_away(alarm);
         H_DATABASE_vDeleteEntry(box);
     }
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
@@ -810,13 +810,11 @@ BOOLEAN T_TEMP_bIsSensorPresent(U32 u32Sensor) {
 }
 
 void T_TEMP_vRemoteTempSensorFound(BOOLEAN bOnline) {
-    remote_sensor(bOnline, &lang::Remote_Temp_Alarm, MENU_REMOTE_TEMPERATURE_ALARM, kSRTM, kBRTP,
-                  kIRTP, &lang::Remote_Temp);
+    remote_sensor(bOnline, ROW::REMOTE_TEMP_ALARM, kBRTP, kIRTP, &lang::Remote_Temp);
 }
 
 void T_TEMP_vRemoteAuxTempSensorFound(BOOLEAN bOnline) {
-    remote_sensor(bOnline, &lang::Remote_Aux_Temp_Alarm, MENU_REMOTE_AUX_TEMPERATURE_ALARM, kSRTX,
-                  kBRTX, kIRTS, &lang::Remote_Aux_Temp);
+    remote_sensor(bOnline, ROW::REMOTE_AUX_TEMP_ALARM, kBRTX, kIRTS, &lang::Remote_Aux_Temp);
 }
 
 void T_TEMP_vRemotelyCancelledTempAlarm(void) {
@@ -872,12 +870,7 @@ void T_TEMP_vMain(void) {
     // Also applies the source selections.
     T_TEMP_vUpdateNetworkTempMenus(0, TRUE);
 
-    if (!MODEL_bDomesticModel()) {
-        static LANG_TEXT* choices[] = {&lang::Degrees_C, &lang::Degrees_F};
-        static const U32 values[] = {U_CELSIUS, U_FAHRENHEIT};
-        U_MENU_bRegisterMainSelectorMenu(&lang::Units_Temp, &lang::Setup, MENU_UNITS_TEMP, kSUTE, 2,
-                                         choices, values, M_BASIC);
-    }
+    if (!MODEL_bDomesticModel()) declare(ROW::UNITS_TEMP);
 
     while ((s_u32AlarmMailbox = db_task_mailbox(kTALR)) == 0)
         L_CLOCK_Sleep(1);

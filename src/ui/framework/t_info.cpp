@@ -17,6 +17,7 @@
 #include "lang/readouts.h"
 #include "lang/sonar.h"
 #include "lang/system.h"
+#include "ui/framework/system_rows.h"
 #include "ui/framework/t_alarm.h"
 #include "ui/framework/t_info_internal.h"
 #include "ui/client/u_fonts.h"
@@ -30,8 +31,7 @@
 namespace {
 
 constexpr FOURCHARID kTINF = FCID("TINF"), kSLNG = FCID("SLNG"), kSPAL = FCID("SPAL"),
-                     kSFMT = FCID("SFMT"), kITAW = FCID("ITAW"), kBTAW = FCID("BTAW"),
-                     kINIP = FCID("INIP"), kYUDP = FCID("YUDP");
+                     kITAW = FCID("ITAW"), kBTAW = FCID("BTAW"), kINIP = FCID("INIP");
 
 constexpr FOURCHARID kSIS[5] = {FCID("SIS1"), FCID("SIS2"), FCID("SIS3"), FCID("SIS4"),
                                 FCID("SIS5")};
@@ -80,18 +80,11 @@ int s_choiceCount = 0;
 
 LANG_TEXT& txtTimer = lang::Timer;
 LANG_TEXT& txtOff = lang::Off;
-LANG_TEXT& txtSetup = lang::Setup;
-LANG_TEXT& txtDigitsFormat = lang::Digits_Format;
-LANG_TEXT& txtUnitsDepth = lang::Units_Depth;
-LANG_TEXT &txtSmallTenths = lang::Small_tenths, &txtLargeTenths = lang::Large_tenths,
-          &txtNoTenths = lang::No_tenths;
-LANG_TEXT &txtMeters = lang::Meters, &txtFeet = lang::Feet, &txtFathoms = lang::Fathoms;
 
 void set_defaults(U32 priority) {
     for (const SlotDefault& d : kDefaults)
         H_DATABASE_bUpdateEverythingU32(d.slot, d.box, priority, D_FCID, nullptr, DB_NO_TIMEOUT);
-    H_DATABASE_bUpdateEverythingU32(kSFMT, SMALL_TENTHS, priority, D_UNKNOWN, nullptr,
-                                    DB_NO_TIMEOUT);
+    write_menu_row_default(system_rows::row(system_rows::ROW::DIGITS_FORMAT), priority);
 }
 
 void apply_palette() {
@@ -124,20 +117,11 @@ void register_choices() {
 }
 
 void register_menus() {
-    static LANG_TEXT* tenths[] = {&txtSmallTenths, &txtLargeTenths, &txtNoTenths};
-    static const U32 tenthValues[] = {SMALL_TENTHS, LARGE_TENTHS, NO_TENTHS};
-    U_MENU_bRegisterMainSelectorMenu(&txtDigitsFormat, &txtSetup, MENU_DIGITS_FORMAT, kSFMT, 3,
-                                     tenths, tenthValues, M_ADVANCED);
-    static LANG_TEXT* domestic[] = {&txtFeet, &txtFathoms};
-    static const U32 domesticValues[] = {U_FEET, U_FATHOMS};
-    static LANG_TEXT* all[] = {&txtMeters, &txtFeet, &txtFathoms};
-    static const U32 allValues[] = {U_METRES, U_FEET, U_FATHOMS};
-    if (MODEL_bDomesticModel())
-        U_MENU_bRegisterMainSelectorMenu(&txtUnitsDepth, &txtSetup, MENU_UNITS_DEPTH, kYUDP, 2,
-                                         domestic, domesticValues, M_BASIC);
-    else
-        U_MENU_bRegisterMainSelectorMenu(&txtUnitsDepth, &txtSetup, MENU_UNITS_DEPTH, kYUDP, 3, all,
-                                         allValues, M_BASIC);
+    using system_rows::ROW;
+    register_menu_row(system_rows::row(ROW::DIGITS_FORMAT));
+    const MENU_ROW& depth = system_rows::row(ROW::UNITS_DEPTH);
+    register_menu_row_choices(depth, MODEL_bDomesticModel() ? system_rows::kDomesticDepthUnits
+                                                            : depth.choices);
 }
 
 void handle_mail(GENERIC_MESSAGE* m) {

@@ -12,6 +12,7 @@
 #include "lang/startup.h"
 #include "lang/system.h"
 #include "n2k/gui.h"
+#include "ui/framework/system_rows.h"
 #include "ui/framework/t_keyboard_internal.h"
 #include "ui/framework/t_keyboard_pos_internal.h"
 #include "ui/framework/menu_priority.h"
@@ -333,9 +334,8 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_RUN_SYSTEM:
         if (!s_bMenuRegistered) {
             s_bMenuRegistered = true;
-            U_MENU_bRegisterMainActionMenu(&lang::Restore_Defaults, &lang::Setup,
-                                           MENU_RESTORE_FACTORY_DEFAULTS, restore_from_menu, TRUE,
-                                           M_BASIC);
+            register_menu_action_row(system_rows::row(system_rows::ROW::RESTORE_DEFAULTS),
+                                     restore_from_menu);
         }
         T_KEYBOARD_vPOSRunSystem();
         break;

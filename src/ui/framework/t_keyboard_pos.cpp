@@ -19,6 +19,7 @@
 #include "lang/review.h"
 #include "lang/system.h"
 #include "ui/framework/menu_priority.h"
+#include "ui/framework/system_rows.h"
 #include "ui/framework/t_keyboard.h"
 #include "ui/framework/t_keyboard_pos_internal.h"
 #include "ui/client/u_fonts.h"
@@ -75,9 +76,6 @@ const POS_SCRIPT_ITEM kViewLoop[] = {
     {SONAR_VIEW_PRIORITY, 0, 0, 0, KEY_UP, CURSOR_UP, 0, 0, nullptr, {0, 0}, 0, 15000},
 };
 constexpr U32 kViewLoopRows = sizeof kViewLoop / sizeof kViewLoop[0];
-
-LANG_TEXT* const kHiddenVisibleText[] = {&lang::Hidden, &lang::Visible};
-const U32 kHiddenVisibleValues[] = {0, 1};
 
 bool s_bPOSMode = false;
 bool s_bTutorialStarted = false;
@@ -333,14 +331,12 @@ void T_KEYBOARD_vHandleTutorialStart(void) {
         U_KEYBOARD_bRegisterKeys(M_KEYB, kTutorialKeys, KEY_CHANGE, FALSE, FALSE, CURSOR_4,
                                  REGISTER_POS_TUTORIAL);
         set_clicks(FALSE);
-        H_DATABASE_bUpdateEverythingU32(kSDBV, TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
-                                        DB_NO_TIMEOUT);
+        write_menu_row_default(system_rows::row(system_rows::ROW::DEMO_BALLOONS),
+                               P_DEFAULT_SETTING);
         H_DATABASE_bRegisterForDataWithConditions(kSDBV, M_KEYB, TRUE, FALSE, FALSE);
         if (!s_bBalloonMenu) {
             s_bBalloonMenu = true;
-            U_MENU_bRegisterMainSelectorMenu(&lang::Demo_Balloons, &lang::Setup, MENU_PRIORITY_0,
-                                             kSDBV, 2, kHiddenVisibleText, kHiddenVisibleValues,
-                                             M_ADVANCED);
+            register_menu_row(system_rows::row(system_rows::ROW::DEMO_BALLOONS));
         }
         const U32 w = G_STRING_u32GetWidth(
             std_11x14_font_def_ptr,

@@ -12,6 +12,7 @@
 #include "graphics/graphics.h"
 #include "lang/startup.h"
 #include "platform/services/h_keyboard.h"
+#include "ui/framework/system_rows.h"
 #include "ui/framework/t_keyboard.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
@@ -136,8 +137,7 @@ void T_KEYBOARD_vSendResetMessages(void) {
 
 ERC T_KEYBOARD_vRestoreFactoryDefaults(void) {
     log_me("factory defaults restored");
-    H_DATABASE_bUpdateEverythingU32(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
-                                    DB_NO_TIMEOUT);
+    write_menu_row_default(system_rows::row(system_rows::ROW::DEMO_BALLOONS), P_NORMAL);
     T_KEYBOARD_vSendResetMessages();
     H_DATABASE_bUpdateValueBoolean(FCID("SRDF"), TRUE, P_NORMAL);
     return L_SEMA_Signal(SEMA_KEYCLICK_GOOD);

@@ -10,6 +10,7 @@
 #include "core/runtime/system_state.h"
 #include "lang/menus.h"
 #include "lang/system.h"
+#include "ui/framework/system_rows.h"
 #include "ui/framework/t_menu_internal.h"
 #include "ui/framework/ui_calls.h"
 #include "ui/client/u_keyboard.h"
@@ -26,9 +27,6 @@ namespace {
 constexpr FOURCHARID kTMNU = FCID("TMNU"), kCMNU = FCID("CMNU"), kCUSR = FCID("CUSR"),
                      kSUSR = FCID("SUSR"), kCCST = FCID("CCST"), kCVEW = FCID("CVEW"),
                      kCVAS = FCID("CVAS"), kSLNG = FCID("SLNG"), kIPCS = FCID("IPCS");
-
-LANG_TEXT* const kUserModes[] = {&lang::Normal, &lang::Advanced};
-constexpr U32 kUserModeValues[] = {M_BASIC, M_ADVANCED};
 
 MENU_USER_LEVEL user_mode() {
     U32 v = M_ADVANCED;
@@ -448,8 +446,7 @@ void T_MENU_vHandleRunSystem() {
     H_DATABASE_bRegisterForDataWithConditions(kCUSR, M_MENU, TRUE, FALSE, FALSE);
     U_KEYBOARD_bRegisterKeys(M_MENU, KEY_MASK_MENU, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                              REGISTER_EXCLUSIVE);
-    U_MENU_bRegisterMainSelectorMenu(&lang::User_Mode, &lang::Setup, MENU_USER_MODE, kCUSR, 2,
-                                     kUserModes, kUserModeValues, M_BASIC);
+    register_menu_row(system_rows::row(system_rows::ROW::USER_MODE));
 }
 
 void T_MENU_vHandleShutdown() {

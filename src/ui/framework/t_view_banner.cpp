@@ -15,6 +15,7 @@
 #include "lang/system.h"
 #include "platform/services/t_mmc_record.h"
 #include "ui/framework/menu_priority.h"
+#include "ui/framework/system_rows.h"
 #include "ui/framework/t_view_internal.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
@@ -34,9 +35,6 @@ constexpr S32 kStateShown = 3, kStateHidden = 8, kRecordShown = 2, kRecordHidden
 // An autopilot path's name is at most this long.
 constexpr size_t kPathNameSize = 13;
 constexpr S32 kBoxMargin = 10;
-
-LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
-const U32 kOffOnValues[] = {0, 1};
 
 SYSTEM_STATE s_state = STATE_STARTUP;
 bool s_bSimPlaybackMsgEnabled = true;
@@ -246,9 +244,7 @@ void view_banner_run_system(void) {
             H_DATABASE_bUpdateEverythingBoolean(kSMSG, TRUE, P_NORMAL, D_UNKNOWN,
                                                 lang::Simulation_Playback_Messages, DB_NO_TIMEOUT);
         s_bSimPlaybackMsgEnabled = db_flag(kSMSG);
-        U_MENU_bRegisterMainSelectorMenu(&lang::Simulation_Playback_Messages, &lang::Setup,
-                                         MENU_SIM_MSG_MODE, kSMSG, 2, kOffOn, kOffOnValues,
-                                         M_BASIC);
+        register_menu_row(system_rows::row(system_rows::ROW::SIMULATION_MESSAGES));
         H_DATABASE_bRegisterForDataWithConditions(kSMSG, M_VIEW, TRUE, FALSE, FALSE);
     }
     H_DATABASE_bRegisterForDataWithConditions(kCCST, M_VIEW, TRUE, FALSE, FALSE);

@@ -9,6 +9,7 @@
 #include "platform/services/t_mmc.h"
 #include "platform/services/t_mmc_record.h"
 #include "platform/services/t_mmc_snapshot.h"
+#include "ui/framework/system_rows.h"
 #include "ui/framework/t_view_internal.h"
 #include "ui/framework/t_view_review_internal.h"
 #include "ui/client/u_menu.h"
@@ -20,10 +21,8 @@ namespace {
 
 constexpr FOURCHARID kSCSC = FCID("SCSC"), kTMMC = FCID("TMMC"), kCSRE = FCID("CSRE"),
                      kCPSP = FCID("CPSP"), kCPSM = FCID("CPSM");
-// SCSC values of the "Screen Snapshot" item.
-constexpr U32 kCaptureOff = 0, kCaptureOn = 2;
-LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
-constexpr U32 kOffOnValues[] = {kCaptureOff, kCaptureOn};
+using system_rows::kCaptureOff;
+using system_rows::kCaptureOn;
 
 bool s_bMarkRegistered = false;
 
@@ -65,8 +64,7 @@ void view_capture_run_system(void) {
                                     lang::Screen_Snapshot, DB_NO_TIMEOUT);
     H_DATABASE_bRegisterForDataWithConditions(kSCSC, M_VIEW, TRUE, FALSE, TRUE);
     apply_capture_setting();
-    U_MENU_bRegisterMainSelectorMenu(&lang::Screen_Snapshot, &lang::Accessories_tab,
-                                     MENU_SCREEN_CAPTURE, kSCSC, 2, kOffOn, kOffOnValues, M_BASIC);
+    register_menu_row(system_rows::row(system_rows::ROW::SCREEN_SNAPSHOT));
 }
 
 void view_capture_reset(void) {
