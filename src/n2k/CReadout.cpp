@@ -7,6 +7,7 @@
 #include "core/runtime/lsvc.h"
 #include "graphics/icons.h"
 #include "n2k/CNMEA2kData.h"
+#include "n2k/n2k_rows.h"
 #include "ui/framework/menu_priority.h"
 #include "ui/client/u_menu.h"
 #include "ui/client/u_view.h"
@@ -60,7 +61,7 @@ LANG_TEXT* const aSubMenuItems[16] = {
     &lang::Readout_13, &lang::Readout_14, &lang::Readout_15, &lang::Readout_16,
 };
 
-LANG_TEXT* const aSelectReadouts[1] = {&lang::Select_Readouts};
+const MENU_ROW& kSelectReadoutsRow = n2k_rows::row(n2k_rows::ROW::SELECT_READOUTS);
 
 // The previous view UpdateMenuItems built the menus for; kNoView once they
 // were taken away.
@@ -269,8 +270,11 @@ void CReadout::UpdateMenuItems() {
     // first view change) before the menu task takes registrations, and the
     // menu task files a sub-menu it knows only once.
     register_categories();
-    U_MENU_bRegisterMainSubMenu(&lang::Select_Readouts, &lang::Setup, MENU_DIGITAL_READOUTS,
-                                nullptr, aSelectReadouts, m_pIcon, 1, M_ADVANCED);
+    // The row's one sub-menu takes its title from the table (a list of one
+    // that stays) and the current view's slot pictures.
+    const MENU_ROW& row = kSelectReadoutsRow;
+    U_MENU_bRegisterMainSubMenu(row.text, row.tab, row.place, nullptr, &row.text, m_pIcon, 1,
+                                row.level);
     for (U32 j = 0; j < m_u32SlotCount; ++j)
         U_MENU_bRegisterSubMenuSelectorMenu(aSubMenuItems[j], &lang::Select_Readouts, m_pIcon[j],
                                             static_cast<MENU_PRIORITY>(j + 5), m_Fcid[j].IndexFCID,
@@ -358,7 +362,7 @@ void CReadout::unRegisterALLReadoutSubMenuItems(U32) {
     for (auto* n = m_ItemMap.begin(); n; n = n->pNext)
         U_MENU_bUnregisterSubMenuItem(&lang::Select_Readouts, n->second);
     m_ItemMap.clear();
-    U_MENU_bUnregisterMainMenuItem(&lang::Select_Readouts, &lang::Setup);
+    unregister_menu_row(kSelectReadoutsRow);
     // The next update files the menus again, for whatever view is on
     // screen: a view change taken after the next one came finds that view
     // already filed, and would otherwise leave "Select Readouts" away.

@@ -19,21 +19,25 @@
 #include "n2k/dataMgr.h"
 #include "n2k/gui.h"
 #include "n2k/n2k_internal.h"
+#include "n2k/n2k_rows.h"
 #include "graphics/graphics.h"
-#include "ui/framework/menu_priority.h"
-#include "ui/client/u_menu.h"
-#include "lang/nav.h"
-#include "lang/views.h"
 
 #include <iterator>
 
 namespace {
 
+using n2k_rows::ROW;
+
 constexpr FOURCHARID kSNID = FCID("SNID"), kIERD = FCID("IERD"), kCCST = FCID("CCST"),
-                     kSVNE = FCID("SVNE"), kSVN1 = FCID("SVN1"), kSVND = FCID("SVND"),
-                     kSVNG = FCID("SVNG"), kIVND = FCID("IVND"), kIVNG = FCID("IVNG"),
-                     kIVNE = FCID("IVNE"), kIVN1 = FCID("IVN1"), kSUPN = FCID("SUPN"),
-                     kSUFR = FCID("SUFR"), kTALR = FCID("TALR"), kCVEW = FCID("CVEW");
+                     kIVND = FCID("IVND"), kIVNG = FCID("IVNG"), kIVNE = FCID("IVNE"),
+                     kIVN1 = FCID("IVN1"), kTALR = FCID("TALR"), kCVEW = FCID("CVEW");
+// The views' visibility choices and the units, as their rows name them.
+constexpr FOURCHARID kSVNE = n2k_rows::row(ROW::TWO_ENGINE_VIEW).key,
+                     kSVN1 = n2k_rows::row(ROW::ONE_ENGINE_VIEW).key,
+                     kSVND = n2k_rows::row(ROW::DATA_BOX).key,
+                     kSVNG = n2k_rows::row(ROW::GAUGE_VIEW).key,
+                     kSUPN = n2k_rows::row(ROW::PRESSURE_UNITS).key,
+                     kSUFR = n2k_rows::row(ROW::VOLUME_UNITS).key;
 
 struct UnitKey {
     FOURCHARID key;
@@ -110,8 +114,6 @@ BOOLEAN bIsAllN2KViewSetInvisible = FALSE;
 BOOLEAN bN2KViewRestored = FALSE;
 // Whether the four selectors stand in the "Views" tab now.
 bool s_bSelectorsShown = false;
-LANG_TEXT* const s_aViewSelectionStrings[2] = {&lang::Hidden, &lang::Visible};
-const U32 s_u32ViewSelectionValues[2] = {0, 1};
 
 // The tick's memory.
 U32 u32TimeLast = 0;
@@ -119,25 +121,19 @@ bool s_bTickedOnce = false;
 bool bSimulationInited = false;
 U8 u8EngineDetected = 255;
 
-// One view's visibility: its choice, its control key, its menu text, the
-// static remembering the choice and the sort key of its selector.
+// One view's visibility: its selector's row (whose key holds the choice),
+// its control key and the static remembering the choice.
 struct Visibility {
-    FOURCHARID choice;
+    const MENU_ROW& row;
     FOURCHARID control;
-    LANG_TEXT* text;
     BOOLEAN* remembered;
-    MENU_PRIORITY priority;
 };
 // In the order the selectors are registered.
 const Visibility kVisibility[] = {
-    {kSVNE, kIVNE, &lang::NMEA2K_Two_Engine_View, &s_bEngine2Visibility,
-     static_cast<MENU_PRIORITY>(NMEA2K_ENGINE_VIEW)},
-    {kSVN1, kIVN1, &lang::NMEA2K_One_Engine_View, &s_bEngine1Visibility,
-     static_cast<MENU_PRIORITY>(NMEA2K_ONEENGINE_VIEW)},
-    {kSVND, kIVND, &lang::NMEA2K_Data_Box, &s_bDataBoxVisibility,
-     static_cast<MENU_PRIORITY>(NMEA2K_DATA_VIEW)},
-    {kSVNG, kIVNG, &lang::NMEA2K_Gauge_View, &s_bGaugeVisibility,
-     static_cast<MENU_PRIORITY>(NMEA2K_GAGUE_VIEW)},
+    {n2k_rows::row(ROW::TWO_ENGINE_VIEW), kIVNE, &s_bEngine2Visibility},
+    {n2k_rows::row(ROW::ONE_ENGINE_VIEW), kIVN1, &s_bEngine1Visibility},
+    {n2k_rows::row(ROW::DATA_BOX), kIVND, &s_bDataBoxVisibility},
+    {n2k_rows::row(ROW::GAUGE_VIEW), kIVNG, &s_bGaugeVisibility},
 };
 
 bool simulated_state(U32 state) {
@@ -218,15 +214,13 @@ void load_choices(bool create) {
 void write_controls(bool remembered) {
     for (const Visibility& v : kVisibility)
         H_DATABASE_bUpdateEverythingBoolean(v.control, remembered ? *v.remembered : FALSE, P_NORMAL,
-                                            D_UNKNOWN, *v.text, DB_NO_TIMEOUT);
+                                            D_UNKNOWN, *v.row.text, DB_NO_TIMEOUT);
 }
 
 void show_selectors() {
     if (s_bSelectorsShown) return;
     for (const Visibility& v : kVisibility)
-        U_MENU_bRegisterMainSelectorMenu(v.text, &lang::Views_tab, v.priority, v.choice, 2,
-                                         s_aViewSelectionStrings, s_u32ViewSelectionValues,
-                                         M_BASIC);
+        register_menu_row(v.row);
     GUI_vRegisterDataOffsetMenus(TRUE);
     s_bSelectorsShown = true;
     s_bViewSelectionRegistered = TRUE;
@@ -235,7 +229,7 @@ void show_selectors() {
 void hide_selectors() {
     if (!s_bSelectorsShown) return;
     for (const Visibility& v : kVisibility)
-        U_MENU_bUnregisterMainMenuItem(v.text, &lang::Views_tab);
+        unregister_menu_row(v.row);
     GUI_vUnRegisterDataOffsetMenus(TRUE);
     s_bSelectorsShown = false;
     s_bViewSelectionRegistered = FALSE;
@@ -251,7 +245,7 @@ void on_snid(U32 v) {
             // A choice never stored (the data was missing from the start)
             // gets the one remembered, so its selector has a value to show.
             for (const Visibility& c : kVisibility)
-                stored_boolean(c.choice, *c.remembered, true);
+                stored_boolean(c.row.key, *c.remembered, true);
             bN2KViewRestored = TRUE;
         } else if (!bN2KViewRestored) {
             load_choices(true);
@@ -269,7 +263,7 @@ void on_snid(U32 v) {
 
 void on_choice(FOURCHARID k, BOOLEAN value) {
     for (const Visibility& v : kVisibility) {
-        if (v.choice != k) continue;
+        if (v.row.key != k) continue;
         *v.remembered = value;
         if (u32NMEA2KConnectStat != 0 || simulated_state(system_state()))
             H_DATABASE_bUpdateValueBoolean(v.control, value, P_NORMAL);
@@ -442,11 +436,11 @@ void GUI_vRestoreSlotsDefault(void) {
     const bool sim = simulated_state(state);
     if (H_DATABASE_bFetchU32(kSNID, &snid, &valid, nullptr) && valid && snid == 1) {
         for (const Visibility& v : kVisibility) {
-            const bool engine = v.choice == kSVNE || v.choice == kSVN1;
+            const bool engine = v.row.key == kSVNE || v.row.key == kSVN1;
             const BOOLEAN on = engine ? (sim ? TRUE : FALSE) : TRUE;
-            H_DATABASE_bUpdateEverythingBoolean(v.control, on, P_NORMAL, D_UNKNOWN, *v.text,
+            H_DATABASE_bUpdateEverythingBoolean(v.control, on, P_NORMAL, D_UNKNOWN, *v.row.text,
                                                 DB_NO_TIMEOUT);
-            H_DATABASE_bUpdateEverythingBoolean(v.choice, on, P_NORMAL, D_UNKNOWN, *v.text,
+            H_DATABASE_bUpdateEverythingBoolean(v.row.key, on, P_NORMAL, D_UNKNOWN, *v.row.text,
                                                 DB_NO_TIMEOUT);
         }
     } else if (state == STATE_NORMAL_RUN || sim) {

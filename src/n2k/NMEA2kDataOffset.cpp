@@ -3,6 +3,7 @@
 
 #include "core/runtime/h_database.h"
 #include "n2k/CDataSource.h"
+#include "n2k/n2k_rows.h"
 #include "ui/client/u_menu.h"
 #include "lang/n2k.h"
 #include "lang/system.h"
@@ -25,7 +26,7 @@ const MENU_LIMITS SpeedCalibration[] = {{U_MPH, -10, 10, 0.5f},
                                         {U_KNOTS, -9, 9, 0.5f},
                                         {U_NONE, -10, 10, 0.5f}};
 
-LANG_TEXT* const aMenuDataOffset[] = {&lang::NMEA2K_DATA_OFFSET};
+const MENU_ROW& kDataOffsetsRow = n2k_rows::row(n2k_rows::ROW::DATA_OFFSETS);
 
 struct Slider {
     LANG_TEXT* name;
@@ -66,8 +67,7 @@ void GUI_vSetDataOffsetDefaultVal(void) {
 
 void GUI_vRegisterDataOffsetMenus(BOOLEAN bConnected) {
     if (!bConnected) return;
-    U_MENU_bRegisterMainSubMenu(&lang::NMEA2K_DATA_OFFSET, &lang::Setup, MENU_SA_DATA_OFFSETS,
-                                aMenuDataOffset, aMenuDataOffset, nullptr, 1, M_BASIC);
+    register_menu_sub_menu_row(kDataOffsetsRow);
     for (const Slider& s : kSliders)
         U_MENU_bRegisterSubMenuSliderMenu(s.name, &lang::NMEA2K_DATA_OFFSET, nullptr, s.priority,
                                           s.key, s.limits, nullptr, nullptr, s.suffix, M_BASIC);
@@ -78,5 +78,5 @@ void GUI_vUnRegisterDataOffsetMenus(BOOLEAN bConnected) {
     for (LANG_TEXT* name : {&lang::DEPTH_ADJUSTMENT, &lang::Heading_Adjustment,
                             &lang::STW_ADJUSTMENT, &lang::TEMP_ADJUSTMENT})
         U_MENU_bUnregisterSubMenuItem(&lang::NMEA2K_DATA_OFFSET, name);
-    U_MENU_bUnregisterMainMenuItem(&lang::NMEA2K_DATA_OFFSET, &lang::Setup);
+    unregister_menu_row(kDataOffsetsRow);
 }

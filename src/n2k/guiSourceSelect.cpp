@@ -7,10 +7,9 @@
 #include "core/runtime/model_features.h"
 #include "n2k/gui.h"
 #include "n2k/n2k_internal.h"
+#include "n2k/n2k_rows.h"
 #include "ui/client/u_menu.h"
 #include "lang/n2k.h"
-#include "lang/system.h"
-#include "lang/units.h"
 
 #include <cstring>
 #include <iterator>
@@ -18,12 +17,9 @@
 namespace {
 
 constexpr U32 kMaxItems = 128;
-constexpr FOURCHARID kSUPN = FCID("SUPN"), kSUFR = FCID("SUFR");
-
-LANG_TEXT* const aUnitsPressure[] = {&lang::Pressure_kPa, &lang::Pressure_PSI};
-const U32 aIntUnitsPressureValues[] = {U_KPA, U_PSI};
-LANG_TEXT* const aUnitsVolume[] = {&lang::Volume_Liters, &lang::Volume_Gallons};
-const U32 aIntUnitsVolumeValues[] = {U_LITRES, U_USGALLONS};
+const MENU_ROW& kPressureRow = n2k_rows::row(n2k_rows::ROW::PRESSURE_UNITS);
+const MENU_ROW& kVolumeRow = n2k_rows::row(n2k_rows::ROW::VOLUME_UNITS);
+const MENU_ROW& kGatewayRow = n2k_rows::row(n2k_rows::ROW::GATEWAY);
 LANG_TEXT* const aMenuNamesSources[] = {&lang::NMEA_SOURCES};
 
 struct SubMenu {
@@ -98,28 +94,28 @@ void n2k_source_display_name(const char* text, char* out) {
 
 void GUI_vRegisterNMEA2KUnits(void) {
     if (MODEL_bDomesticModel()) {
-        ensure_unit(kSUPN, U_PSI);
-        ensure_unit(kSUFR, U_USGALLONS);
+        ensure_unit(kPressureRow.key, U_PSI);
+        ensure_unit(kVolumeRow.key, U_USGALLONS);
         return;
     }
-    ensure_unit(kSUPN, U_KPA);
-    ensure_unit(kSUFR, U_LITRES);
-    U_MENU_bRegisterMainSelectorMenu(&lang::PressureUnitsN2k, &lang::Setup, MENU_UNITS_PRESSURE,
-                                     kSUPN, 2, aUnitsPressure, aIntUnitsPressureValues, M_BASIC);
-    U_MENU_bRegisterMainSelectorMenu(&lang::Units_Volume, &lang::Setup, MENU_UNITS_VOLUME, kSUFR, 2,
-                                     aUnitsVolume, aIntUnitsVolumeValues, M_BASIC);
+    ensure_unit(kPressureRow.key, U_KPA);
+    ensure_unit(kVolumeRow.key, U_LITRES);
+    register_menu_row(kPressureRow);
+    register_menu_row(kVolumeRow);
 }
 
 void GUI_vUnRegisterNMEA2KUnits(void) {
     if (MODEL_bDomesticModel()) return;
-    U_MENU_bUnregisterMainMenuItem(&lang::PressureUnitsN2k, &lang::Setup);
-    U_MENU_bUnregisterMainMenuItem(&lang::Units_Volume, &lang::Setup);
+    unregister_menu_row(kPressureRow);
+    unregister_menu_row(kVolumeRow);
 }
 
 void GUI_vRegisterGatewayMenus(void) {
-    U_MENU_bRegisterMainSubMenuWithAction(&lang::NMEA_GATEWAY, &lang::Accessories_tab, MENU_GATEWAY,
-                                          aMenuNamesSources, aMenuNamesSources, nullptr, 1, M_BASIC,
-                                          GUI_vSetupDataSourceMenus);
+    // The row opens the one sub-menu of the sources, which the action fills
+    // with the devices heard as the menu opens.
+    U_MENU_bRegisterMainSubMenuWithAction(kGatewayRow.text, kGatewayRow.tab, kGatewayRow.place,
+                                          aMenuNamesSources, aMenuNamesSources, nullptr, 1,
+                                          kGatewayRow.level, GUI_vSetupDataSourceMenus);
     // The menu task keeps the pointers: each sub-menu's one-name list lives
     // as long as the unit.
     static LANG_TEXT* s_subMenuNames[std::size(kSubMenus)][1];
@@ -132,7 +128,7 @@ void GUI_vRegisterGatewayMenus(void) {
 }
 
 void GUI_vUnRegisterGatewayMenus(void) {
-    U_MENU_bUnregisterMainMenuItem(&lang::NMEA_GATEWAY, &lang::Accessories_tab);
+    unregister_menu_row(kGatewayRow);
     n2k_net_calls().netSourceStatus(FALSE, 255);
 }
 

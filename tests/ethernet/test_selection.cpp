@@ -373,23 +373,22 @@ BOOLEAN cap_untab(LANG_TEXT* t) {
     g_menuCalls.push_back(std::string("untab ") + (*t)[0]);
     return TRUE;
 }
-BOOLEAN cap_action(LANG_TEXT* n, LANG_TEXT* t, MENU_PRIORITY p, MENU_ACTION_FP, BOOLEAN,
-                   MENU_USER_LEVEL) {
-    g_menuCalls.push_back(std::string("action ") + (*n)[0] + " in " + (*t)[0] + " " +
-                          std::to_string(p));
+BOOLEAN cap_action(const MENU_ROW& r, MENU_ACTION_FP) {
+    g_menuCalls.push_back(std::string("action ") + (*r.text)[0] + " in " + (*r.tab)[0] + " " +
+                          std::to_string(r.place));
     return TRUE;
 }
-BOOLEAN cap_selector(LANG_TEXT* n, LANG_TEXT*, MENU_PRIORITY p, FOURCHARID key, U32 count,
-                     LANG_TEXT* const* choices, const U32* values, MENU_USER_LEVEL) {
-    std::string s = std::string("selector ") + (*n)[0] + " " + std::to_string(p) +
-                    (key == FCID("SEND") ? " SEND" : " ?");
-    for (U32 i = 0; i < count; ++i)
-        s += std::string(" ") + (*choices[i])[0] + "=" + std::to_string(values[i]);
+BOOLEAN cap_selector(const MENU_ROW& r) {
+    std::string s = std::string("selector ") + (*r.text)[0] + " " + std::to_string(r.place) +
+                    (r.key == FCID("SEND") ? " SEND" : " ?");
+    for (U32 i = 0; i < r.choices.count; ++i)
+        s +=
+            std::string(" ") + (*r.choices.texts[i])[0] + "=" + std::to_string(r.choices.values[i]);
     g_menuCalls.push_back(s);
     return TRUE;
 }
-BOOLEAN cap_unitem(LANG_TEXT* n, LANG_TEXT*) {
-    g_menuCalls.push_back(std::string("unitem ") + (*n)[0]);
+BOOLEAN cap_unitem(const MENU_ROW& r) {
+    g_menuCalls.push_back(std::string("unitem ") + (*r.text)[0] + " in " + (*r.tab)[0]);
     return TRUE;
 }
 
@@ -406,9 +405,9 @@ TEST_F(Selection, NetworkTabAndItsThreeItems) {
         "action Unit Name in Network 322",
         "action Network Source Setup in Network 323",
         "selector Share Waypoints 473 SEND Off=0 On=1",
-        "unitem Unit Name",
-        "unitem Network Source Setup",
-        "unitem Share Waypoints",
+        "unitem Unit Name in Network",
+        "unitem Network Source Setup in Network",
+        "unitem Share Waypoints in Network",
         "untab Network",
     };
     EXPECT_EQ(g_menuCalls, want);

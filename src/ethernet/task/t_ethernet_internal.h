@@ -8,6 +8,7 @@
 #include "ethernet/task/t_ethernet.h"
 #include "ui/framework/t_alarm.h"
 #include "ui/client/u_keyboard.h"
+#include "ui/client/menu_rows.h"
 #include "ui/client/u_menu.h"
 
 // RES_NET_DIALOG for a scope (nestable by its holder).
@@ -52,17 +53,14 @@ typedef enum : U32 {
 } ETH_MENU_STATE;
 typedef enum : U32 { NET_DIALOG_HIDDEN = 0, NET_DIALOG_SHOWN = 1 } NET_DIALOG_STATE;
 
-// The menu task's calls the Network tab is declared through (a test puts
+// The calls the Network tab and its rows are declared through (a test puts
 // its own in their place).
 struct EthMenuCalls {
     BOOLEAN (*registerTab)(LANG_TEXT*, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL);
     BOOLEAN (*unregisterTab)(LANG_TEXT*);
-    BOOLEAN(*registerAction)
-    (LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, MENU_ACTION_FP, BOOLEAN, MENU_USER_LEVEL);
-    BOOLEAN(*registerSelector)
-    (LANG_TEXT*, LANG_TEXT*, MENU_PRIORITY, FOURCHARID, U32, LANG_TEXT* const*, const U32*,
-     MENU_USER_LEVEL);
-    BOOLEAN (*unregisterItem)(LANG_TEXT*, LANG_TEXT*);
+    BOOLEAN (*registerActionRow)(const MENU_ROW&, MENU_ACTION_FP);
+    BOOLEAN (*registerRow)(const MENU_ROW&);
+    BOOLEAN (*unregisterRow)(const MENU_ROW&);
 };
 extern const EthMenuCalls* eth_menu_calls;
 

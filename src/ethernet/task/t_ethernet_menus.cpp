@@ -5,6 +5,7 @@
 #include "core/runtime/l_sema.h"
 #include "core/runtime/l_utils.h"
 #include "core/runtime/u_convert.h"
+#include "ethernet/task/ethernet_rows.h"
 #include "ethernet/task/t_ethernet_internal.h"
 #include "ethernet/task/t_ethernet_sources.h"
 #include "graphics/color.h"
@@ -29,18 +30,12 @@ namespace {
 
 std::atomic<bool> s_bEthernetLinkFound{false};
 
+using ethernet_rows::ROW;
+
 LANG_TEXT& txtNetwork = lang::Network_tab;
-LANG_TEXT& txtUnitName = lang::Unit_Name;
-LANG_TEXT& txtSourceSetup = lang::Network_Source_Setup;
-LANG_TEXT& txtShareWaypoints = lang::Share_Waypoints;
-LANG_TEXT& txtOff = lang::Off;
-LANG_TEXT& txtOn = lang::On;
-LANG_TEXT* const kShareChoices[] = {&txtOff, &txtOn};
-constexpr U32 kShareValues[] = {0, 1};
 
 const EthMenuCalls kMenuTask = {U_MENU_bRegisterTab, U_MENU_bUnregisterTab,
-                                U_MENU_bRegisterMainActionMenu, U_MENU_bRegisterMainSelectorMenu,
-                                U_MENU_bUnregisterMainMenuItem};
+                                register_menu_action_row, register_menu_row, unregister_menu_row};
 
 struct ethDialogCtrl {
     char sText1[128];
@@ -508,19 +503,17 @@ void eth_set_link_found_from_setting(bool bFound) {
 void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable) {
     const EthMenuCalls& m = *eth_menu_calls;
     if (!bNetworkEnable) {
-        m.unregisterItem(&txtUnitName, &txtNetwork);
-        m.unregisterItem(&txtSourceSetup, &txtNetwork);
-        m.unregisterItem(&txtShareWaypoints, &txtNetwork);
+        for (const ethernet_rows::ETHERNET_ROW& r : ethernet_rows::kRows)
+            m.unregisterRow(r.row);
         m.unregisterTab(&txtNetwork);
         return;
     }
-    const bool ok = m.registerTab(&txtNetwork, NETWORK_TAB_PRIORITY, &NetworkTab_icon, M_BASIC) &&
-                    m.registerAction(&txtUnitName, &txtNetwork, MENU_UNIT_NAME,
-                                     T_ETHERNET_vUnitNameSetup, FALSE, M_BASIC) &&
-                    m.registerAction(&txtSourceSetup, &txtNetwork, MENU_NETWORK_SOURCE_SETUP,
-                                     T_ETHERNET_vNetworkSourceSetup, FALSE, M_BASIC) &&
-                    m.registerSelector(&txtShareWaypoints, &txtNetwork, MENU_SHARE_NAVIGATION_DATA,
-                                       FCID("SEND"), 2, kShareChoices, kShareValues, M_BASIC);
+    const bool ok =
+        m.registerTab(&txtNetwork, NETWORK_TAB_PRIORITY, &NetworkTab_icon, M_BASIC) &&
+        m.registerActionRow(ethernet_rows::row(ROW::UNIT_NAME), T_ETHERNET_vUnitNameSetup) &&
+        m.registerActionRow(ethernet_rows::row(ROW::NETWORK_SOURCE_SETUP),
+                            T_ETHERNET_vNetworkSourceSetup) &&
+        m.registerRow(ethernet_rows::row(ROW::SHARE_WAYPOINTS));
     if (!ok) log_me("T_ETHERNET_vRegisterNetworkMenus: the menu task refused the Network menu");
 }
 

@@ -4,6 +4,7 @@
 #include "nmea/task/t_nmea.h"
 
 #include "nmea/ais/t_nmea_ais.h"
+#include "nmea/task/nmea_rows.h"
 #include "nmea/task/t_nmea_internal.h"
 
 #include "core/runtime/gmsg.h"
@@ -17,9 +18,7 @@
 #include "host/devices/host_dev.h"
 #include "n2k/u_nmea_adaptor.h"
 #include "platform/services/t_uart.h"
-#include "ui/client/u_menu.h"
 #include "ui/client/u_view.h"
-#include "ui/framework/menu_priority.h"
 #include "lang/gps.h"
 #include "lang/system.h"
 
@@ -30,6 +29,8 @@
 #include <ctime>
 
 namespace {
+
+using nmea_rows::ROW;
 
 typedef struct {
     GPS_SOURCE_ID eSourceID;
@@ -107,9 +108,6 @@ struct {
 // The gathered bits, for the network source panel's status (any task).
 std::atomic<U32> s_u32NMEA2kReady{0};
 
-LANG_TEXT* const kOnOffTexts[] = {&lang::Off, &lang::On};
-constexpr U32 kOnOffValues[] = {FALSE, TRUE};
-
 const NMEA_PORT_INITIALIZATION_DATA* init_row(U32 eSourceID) {
     for (const auto& row : s_aInitializationData)
         if (row.eSourceID == eSourceID) return &row;
@@ -121,6 +119,11 @@ void put_default(FOURCHARID key, U32 value, U32 priority, DATA_TYPE type,
     DB_DATA_TYPE v;
     v.u32Val = value;
     H_DATABASE_bUpdateEverything(key, v, priority, type, label, DB_NO_TIMEOUT);
+}
+
+// A menu row's item given the default of its row.
+void put_row_default(ROW name, U32 priority, DATA_TYPE type) {
+    put_default(nmea_rows::row(name).key, nmea_rows::starts(name), priority, type);
 }
 
 void handle_source_override() {
@@ -228,8 +231,7 @@ void handle_run_system() {
             s_aPortStatusArray[port].bLocked = TRUE;
         }
     }
-    U_MENU_bRegisterMainSelectorMenu(&lang::NMEA_0183_Output, &lang::Setup, MENU_NMEA_OUTPUT,
-                                     FCID("SNOE"), 2, kOnOffTexts, kOnOffValues, M_ADVANCED);
+    register_menu_row(nmea_rows::row(ROW::NMEA_OUTPUT));
     U32 state = 0;
     if (H_DATABASE_bFetchU32(FCID("CCST"), &state, nullptr, nullptr) &&
         (state == STATE_POINT_OF_SALE || state == STATE_SIMULATION)) {
@@ -589,7 +591,7 @@ NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID) {
 
 void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     const U32 prio = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
-    put_default(FCID("SNOE"), FALSE, prio, D_UNKNOWN);
+    put_row_default(ROW::NMEA_OUTPUT, prio, D_UNKNOWN);
     BOOLEAN out = FALSE;
     H_DATABASE_bFetchBoolean(FCID("SNOE"), &out, nullptr, nullptr);
     s_sbNmeaOutOn = out;
@@ -598,12 +600,12 @@ void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     put_default(FCID("SVGD"), FALSE, prio, D_UNKNOWN, lang::GPS_Diagnostic_View);
     // A factory reset of the position source is the Ethernet task's: it
     // chooses a network GPS right after it.
-    if (!bForceFactoryDefaults) put_default(FCID("SGPP"), ID_AUTO_SELECT, prio, D_UNKNOWN);
+    if (!bForceFactoryDefaults) put_row_default(ROW::GPS_RECEIVER_OVERRIDE, prio, D_UNKNOWN);
     put_default(FCID("SLBL"), TRUE, prio, D_UNKNOWN);
     put_default(FCID("SAIS"), FALSE, prio, D_UNKNOWN);
     put_default(FCID("STCL"), 300, prio, D_TIME);
-    put_default(FCID("SCHO"), 0, prio, D_SIGNED32);
-    put_default(FCID("SNHL"), FALSE, prio, D_UNKNOWN);
+    put_row_default(ROW::HEADING_OFFSET, prio, D_SIGNED32);
+    put_row_default(ROW::HEADING_LINE, prio, D_UNKNOWN);
     put_default(FCID("GPSC"), 6, prio, D_UNKNOWN);
     s_balready_disconnected = TRUE;
     s_bcompassIdentified = FALSE;

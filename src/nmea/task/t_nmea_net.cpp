@@ -3,6 +3,7 @@
 // other unit's GPS as its network source, watched for silence.
 #include "nmea/task/t_nmea.h"
 
+#include "nmea/task/nmea_rows.h"
 #include "nmea/task/t_nmea_internal.h"
 #include "nmea/net_wire/t_nmea_net_wire.h"
 
@@ -15,8 +16,6 @@
 #include "core/runtime/u_networkdest.h"
 #include "core/runtime/u_server_monitor.h"
 #include "ethernet/task/t_ethernet.h"
-#include "ui/client/u_menu.h"
-#include "lang/gps.h"
 
 #include <cstring>
 
@@ -350,8 +349,8 @@ BOOLEAN T_NMEA_bHandleServerConnection(const GENERIC_MESSAGE* pMsg) {
         p->eGPSType = GPS_TYPE_DISCONNECTED;
     s_bcompassIdentified = FALSE;
     s_balready_disconnected = TRUE;
-    U_MENU_bUnregisterMainMenuItem(&lang::Heading_Offset, &lang::Nav);
-    U_MENU_bUnregisterMainMenuItem(&lang::Heading_Line, &lang::Nav);
+    unregister_menu_row(nmea_rows::row(nmea_rows::ROW::HEADING_OFFSET));
+    unregister_menu_row(nmea_rows::row(nmea_rows::ROW::HEADING_LINE));
     return TRUE;
 }
 

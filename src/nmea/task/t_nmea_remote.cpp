@@ -4,6 +4,7 @@
 // (its menus, commands and calibration); and the GPS source override menu.
 #include "nmea/task/t_nmea.h"
 
+#include "nmea/task/nmea_rows.h"
 #include "nmea/task/t_nmea_internal.h"
 
 #include "nmea/framing/nmea_dongle.h"
@@ -15,20 +16,15 @@
 #include "core/runtime/l_timer.h"
 #include "ethernet/task/t_ethernet.h"
 #include "platform/services/t_uart.h"
-#include "ui/framework/menu_priority.h"
-#include "ui/client/u_menu.h"
 #include "lang/gps.h"
-#include "lang/system.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
-constexpr U32 kOffOnValues[] = {FALSE, TRUE};
-constexpr MENU_LIMITS kHeadingOffsetLimits[] = {{U_NONE, -30.0f, 30.0f, 1.0f}};
-constexpr MENU_LIMITS kHeadingRateLimits[] = {{U_NONE, 1.0f, 10.0f, 1.0f}};
+using nmea_rows::ROW;
 
 // The override menu's lists live as long as the menu task may show them.
 LANG_TEXT* aGPSReceiverOverrideChoices[7];
@@ -85,11 +81,12 @@ void acknowledge(const char (&ack)[2]) {
 }
 
 void register_calibration(BOOLEAN bRunning) {
-    U_MENU_bRegisterMainActionMenu(
-        bRunning ? &lang::Compass_Calibration_Stop : &lang::Compass_Calibration_Start,
-        &lang::Accessories_tab, MENU_COMPASS_CALIBRATION,
-        bRunning ? T_NMEA_vCompassCalibrationStop : T_NMEA_vCompassCalibrationStart, FALSE,
-        M_ADVANCED);
+    if (bRunning)
+        register_menu_action_row(nmea_rows::row(ROW::COMPASS_CALIBRATION_STOP),
+                                 T_NMEA_vCompassCalibrationStop);
+    else
+        register_menu_action_row(nmea_rows::row(ROW::COMPASS_CALIBRATION_START),
+                                 T_NMEA_vCompassCalibrationStart);
 }
 
 void readout(const char* key, const char* item, const char* const* label) {
@@ -173,20 +170,16 @@ void T_NMEA_vSendDongleSentence(const GENERIC_MESSAGE* pMsg) {
 // ---- the heading compass
 
 void T_NMEA_vSetupCompassMenus(void) {
-    U_MENU_bRegisterMainSliderMenu(&lang::Heading_Offset, &lang::Nav, MENU_HEADING_OFFSET,
-                                   FCID("SCHO"), kHeadingOffsetLimits, nullptr, nullptr, nullptr,
-                                   M_ADVANCED);
-    U_MENU_bRegisterMainSelectorMenu(&lang::Heading_Line, &lang::Nav, MENU_HEADING_LINE,
-                                     FCID("SNHL"), 2, kOffOn, kOffOnValues, M_ADVANCED);
-    send_compass("$PZRW153,%d*", 5);
+    register_menu_row(nmea_rows::row(ROW::HEADING_OFFSET));
+    register_menu_row(nmea_rows::row(ROW::HEADING_LINE));
+    // The compass starts at the heading rate the row starts with.
+    const MENU_ROW& rate = nmea_rows::row(ROW::HDG_FREQUENCY);
+    send_compass("$PZRW153,%d*", static_cast<int>(nmea_rows::starts(ROW::HDG_FREQUENCY)));
     BOOLEAN super = FALSE;
     if (H_DATABASE_bFetchBoolean(FCID("SMSU"), &super, nullptr, nullptr) && super) {
-        H_DATABASE_bUpdateEverythingU32(FCID("CHDR"), 5, P_NORMAL, D_UNKNOWN, nullptr,
-                                        DB_NO_TIMEOUT);
-        H_DATABASE_bRegisterForDataWithConditions(FCID("CHDR"), M_NMEA, TRUE, FALSE, TRUE);
-        U_MENU_bRegisterMainSliderMenu(&lang::HDG_Frequency, &lang::Setup, NO_PRIORITY,
-                                       FCID("CHDR"), kHeadingRateLimits, nullptr, nullptr, nullptr,
-                                       M_BASIC);
+        write_menu_row_default(rate, P_NORMAL);
+        H_DATABASE_bRegisterForDataWithConditions(rate.key, M_NMEA, TRUE, FALSE, TRUE);
+        register_menu_row(rate);
         register_calibration(FALSE);
     }
     readout("BPTH", "IPTH", lang::Pitch);
@@ -199,7 +192,7 @@ void T_NMEA_vCompassCalibrationStart(void) {
     send_compass("$PZRW150,%1d*", COMPASS_TEST_MODE);
     L_CLOCK_Sleep(10);
     send_compass("$PZRW151,%d*", TEST_RUN_HARD_IRON_CAL);
-    U_MENU_bUnregisterMainMenuItem(&lang::Compass_Calibration_Start, &lang::Accessories_tab);
+    unregister_menu_row(nmea_rows::row(ROW::COMPASS_CALIBRATION_START));
     register_calibration(TRUE);
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
@@ -209,7 +202,7 @@ void T_NMEA_vCompassCalibrationStop(void) {
     L_CLOCK_Sleep(500);
     send_compass("$PZRW150,%1d*", COMPASS_NORMAL_MODE);
     drop_mode_answer();
-    U_MENU_bUnregisterMainMenuItem(&lang::Compass_Calibration_Stop, &lang::Accessories_tab);
+    unregister_menu_row(nmea_rows::row(ROW::COMPASS_CALIBRATION_STOP));
     register_calibration(FALSE);
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
@@ -277,37 +270,34 @@ void T_NMEA_vSetCompassMode(COMPASS_MODE eMode) {
 // ---- the GPS source override menu
 
 void T_NMEA_vRegenerateGPSSourcePriorityMenu(void) {
-    static constexpr struct {
-        const char* key;
-        LANG_TEXT* text;
-        GPS_SOURCE_ID id;
-    } kSources[] = {{"GPSG", &lang::Peerweave_GPS, ID_GATEWAY_ATTACHED_GPS},
-                    {"GPSE", &lang::External_GPS, ID_EXTERNAL_GPS},
-                    {"GPSX", &lang::Remote_External_GPS, ID_REMOTE_EXTERNAL_GPS},
-                    {"GPSR", &lang::Remote_Internal_GPS, ID_REMOTE_INTERNAL_GPS}};
+    const MENU_ROW& row = nmea_rows::row(ROW::GPS_RECEIVER_OVERRIDE);
+    const MENU_CHOICE_LIST& all = row.choices;
+    // The key saying each receiver is there, in the order of the row's
+    // choices after automatic, which is always offered.
+    static constexpr FOURCHARID kPresent[] = {FCID("GPSG"), FCID("GPSE"), FCID("GPSX"),
+                                              FCID("GPSR")};
+    static_assert(std::size(kPresent) + 1 == std::size(nmea_rows::kGpsReceivers.values));
+    static_assert(std::size(nmea_rows::kGpsReceivers.values) <=
+                  std::size(aGPSReceiverOverrideChoices));
     U32 count = 0;
-    aGPSReceiverOverrideChoices[count] = &lang::Auto_GPS;
-    aGPSReceiverOverrideValues[count++] = ID_AUTO_SELECT;
-    for (const auto& s : kSources) {
+    for (U32 i = 0; i < all.count; ++i) {
         U32 v = 0;
         BOOLEAN valid = FALSE;
-        if (H_DATABASE_bFetchU32(MAKE_FOURCHARID(s.key[0], s.key[1], s.key[2], s.key[3]), &v,
-                                 &valid, nullptr) &&
-            valid && v != 0) {
-            aGPSReceiverOverrideChoices[count] = s.text;
-            aGPSReceiverOverrideValues[count++] = s.id;
-        }
+        if (i > 0 &&
+            !(H_DATABASE_bFetchU32(kPresent[i - 1], &v, &valid, nullptr) && valid && v != 0))
+            continue;
+        aGPSReceiverOverrideChoices[count] = all.texts[i];
+        aGPSReceiverOverrideValues[count++] = all.values[i];
     }
     s_nOverrideChoices = count;
-    U_MENU_bUnregisterMainMenuItem(&lang::GPS_Receiver_Override, &lang::Nav);
+    unregister_menu_row(row);
     BOOLEAN found = FALSE, valid = FALSE;
     const bool networked =
         H_DATABASE_bFetchBoolean(FCID("SFEF"), &found, &valid, nullptr) && valid && found;
     // A networked unit chooses its source through the network menus.
     if (!networked && !T_ETHERNET_bIsAddressReady())
-        U_MENU_bRegisterMainSelectorMenu(
-            &lang::GPS_Receiver_Override, &lang::Nav, MENU_GPS_RECEIVER_OVERRIDE, FCID("SGPP"),
-            count, aGPSReceiverOverrideChoices, aGPSReceiverOverrideValues, M_ADVANCED);
+        register_menu_row_choices(row,
+                                  {aGPSReceiverOverrideChoices, aGPSReceiverOverrideValues, count});
 }
 
 U32 nmea_override_choices(const U32** ppValues) {
