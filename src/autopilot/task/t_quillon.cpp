@@ -4,6 +4,7 @@
 // takes its screenshots to the card, and notices when it falls silent.
 #include "autopilot/task/t_quillon_internal.h"
 #include "autopilot/task/t_quillon_nav_internal.h"
+#include "autopilot/task/quillon_rows.h"
 #include "autopilot/common/t_quillon_version.h"
 #include "autopilot/link/u_qlcrypt.h"
 #include "autopilot/client/u_quillon.h"
@@ -129,7 +130,6 @@ U32 s_u32ScreenshotOffset = 0;
 
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
-LANG_TEXT* const kQuillonSubMenu[] = {&lang::Acc_Quillon};
 
 bool in_config_set(FOURCHARID k) {
     for (FOURCHARID c : kConfigSet)
@@ -168,8 +168,7 @@ void register_changes(FOURCHARID k) {
 // ---------------------------------------------------------------------------
 
 void register_quillon_menu(bool bWithAutoUpload) {
-    U_MENU_bRegisterMainSubMenu(&lang::Acc_Quillon, &lang::Accessories_tab, MENU_QUILLON,
-                                kQuillonSubMenu, kQuillonSubMenu, nullptr, 1, M_BASIC);
+    register_menu_sub_menu_row(quillon_rows::row(quillon_rows::ROW::QUILLON));
     U_MENU_bRegisterSubMenuSelectorMenu(&lang::Quillon_Navigation, &lang::Acc_Quillon, nullptr,
                                         MENU_QUILLON_NAVIGATION, kSINE, 2, kOffOn, kOffOnValues,
                                         M_BASIC);
@@ -241,7 +240,7 @@ void T_QUILLON_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
         H_DATABASE_bUpdateValueBoolean(kSIUF, FALSE, P_NORMAL);
         if (s_bPreviouslyFound) {
             U_MENU_bUnregisterSubMenuItem(&lang::Acc_Quillon, &lang::Quillon_Navigation);
-            U_MENU_bUnregisterMainMenuItem(&lang::Acc_Quillon, &lang::Accessories_tab);
+            unregister_menu_row(quillon_rows::row(quillon_rows::ROW::QUILLON));
             s_bPreviouslyFound = false;
         }
     }

@@ -5,6 +5,7 @@
 // their commands straight to the autopilot.
 #include "autopilot/task/t_quillon_internal.h"
 #include "autopilot/task/t_quillon_nav_internal.h"
+#include "autopilot/task/quillon_rows.h"
 #include "autopilot/navquery/u_nav_quillon.h"
 #include "autopilot/client/u_quillon.h"
 #include "autopilot/client/u_quillon_client.h"
@@ -21,6 +22,7 @@
 #include "lang/nav.h"
 #include "lang/system.h"
 #include "lang/wpmanager.h"
+#include "nav/engine/nav_rows.h"
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_items.h"
 #include "navstore/store/t_nav_store.h"
@@ -91,6 +93,9 @@ constexpr MENU_LIMITS kOffsetLimits[] = {
 
 LANG_TEXT* const kOffOn[] = {&lang::Off, &lang::On};
 constexpr U32 kOffOnValues[] = {0, 1};
+// The navigation's own row, which leaves the Nav tab while the autopilot may
+// navigate.
+constexpr const MENU_ROW& kContinuousNav = nav_rows::row(FCID("SNCM"));
 LANG_TEXT* const kModes[] = {&lang::Legacy, &lang::Advanced};
 constexpr U32 kModeValues[] = {0, 1};
 LANG_TEXT* const kArrivalModes[] = {&lang::Off, &lang::Stayvor, &lang::AutoPilot};
@@ -190,16 +195,15 @@ void T_QUILLON_vRegister_AutoPilot_Zipmenu(BOOLEAN bRemove, BOOLEAN bActive) {
 }
 
 void T_QUILLON_vRegister_Record_Menu(BOOLEAN bRemove, BOOLEAN bStartNotStop) {
-    U_MENU_bUnregisterMainMenuItem(&lang::Record_Lorpath, &lang::Accessories_tab);
-    U_MENU_bUnregisterMainMenuItem(&lang::Stop_Recording_Lorpath, &lang::Accessories_tab);
+    const MENU_ROW& record = quillon_rows::row(quillon_rows::ROW::RECORD);
+    const MENU_ROW& stop = quillon_rows::row(quillon_rows::ROW::STOP_RECORD);
+    unregister_menu_row(record);
+    unregister_menu_row(stop);
     if (bRemove) return;
     if (bStartNotStop)
-        U_MENU_bRegisterMainActionMenu(&lang::Record_Lorpath, &lang::Accessories_tab,
-                                       MENU_QUILLON_RECORD, T_QUILLON_vStartRecord, FALSE, M_BASIC);
+        register_menu_action_row(record, T_QUILLON_vStartRecord);
     else
-        U_MENU_bRegisterMainActionMenu(&lang::Stop_Recording_Lorpath, &lang::Accessories_tab,
-                                       MENU_QUILLON_STOP_RECORD, T_QUILLON_vStopRecord, FALSE,
-                                       M_BASIC);
+        register_menu_action_row(stop, T_QUILLON_vStopRecord);
 }
 
 namespace {
@@ -254,7 +258,7 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
         U_MENU_bRegisterSubMenuSliderMenu(&lang::BackTrack_Distance, &lang::Acc_Quillon, nullptr,
                                           MENU_QUILLON_BACKTRACK, FCID("SIBT"), kBackTrackLimits,
                                           nullptr, nullptr, nullptr, M_BASIC);
-        U_MENU_bUnregisterMainMenuItem(&lang::Continuous_Navigation_Mode, &lang::Nav);
+        unregister_menu_row(kContinuousNav);
     } else {
         T_QUILLON_vRegister_Quillon_Alarms(true);
         T_QUILLON_vRegister_StayvorNow_Zipmenu(TRUE);
@@ -265,9 +269,7 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
         sub_remove(&lang::AutoPilot_Heading_Line);
         sub_remove(&lang::Arrival_Mode);
         sub_remove(&lang::BackTrack_Distance);
-        U_MENU_bRegisterMainSelectorMenu(&lang::Continuous_Navigation_Mode, &lang::Nav,
-                                         MENU_CONT_NAV_MODE, FCID("SNCM"), 2, kOffOn, kOffOnValues,
-                                         M_BASIC);
+        register_menu_row(kContinuousNav);
         H_DATABASE_bUpdateValueU32(FCID("IPAH"), 0, P_NORMAL);
     }
     if (s_bPreviouslyFound && (T_NAV_bGPSDetected() || s_bNavAllowed))

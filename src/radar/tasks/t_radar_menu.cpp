@@ -15,6 +15,7 @@
 #include "lang/readouts.h"
 #include "lang/system.h"
 #include "nav/engine/t_nav_alarm.h"
+#include "radar/tasks/radar_rows.h"
 #include "radar/tasks/t_radar.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "radar/tasks/t_radar_server.h"
@@ -60,7 +61,6 @@ constexpr U32 kPaletteValues[] = {1, 2, 3};
 LANG_TEXT* const kOffOnTexts[] = {&lang::Radar_Off, &lang::Radar_On};
 constexpr U32 kOffOnValues[] = {0, 1};
 
-LANG_TEXT* const kRadarSub[] = {&lang::Radar_Menu};
 LANG_TEXT* const kInstallationSub[] = {&lang::Radar_Installation};
 LANG_TEXT* const kTuneSub[] = {&lang::Radar_Tune};
 LANG_TEXT* const kManualTuneSub[] = {&lang::Radar_Manual_Tune};
@@ -105,13 +105,12 @@ void remove_hot(LANG_TEXT* title, const ViewPair& v) {
 }
 
 void register_tab_stop() {
-    U_MENU_bRegisterMainActionMenu(&lang::Radar_Stop_Transmission, &lang::Accessories_tab,
-                                   MENU_RADAR_STOP_TRANS, T_RADAR_vToggleStopTransmission, FALSE,
-                                   M_BASIC);
+    register_menu_action_row(radar_rows::row(radar_rows::ROW::STOP_TRANSMISSION),
+                             T_RADAR_vToggleStopTransmission);
 }
 
 void remove_tab_stop() {
-    U_MENU_bUnregisterMainMenuItem(&lang::Radar_Stop_Transmission, &lang::Accessories_tab);
+    unregister_menu_row(radar_rows::row(radar_rows::ROW::STOP_TRANSMISSION));
 }
 
 void sub_slider(LANG_TEXT* title, LANG_TEXT* sub, U32 p, const char (&key)[5],
@@ -322,8 +321,7 @@ void T_RADAR_vAddParkAntennaMenu(void) {
 void T_RADAR_vSetupAccessoryMenu(BOOLEAN bEnable) {
     if (bEnable) {
         s_bInstallationMenuSetup = TRUE;
-        U_MENU_bRegisterMainSubMenu(&lang::Radar_Menu, &lang::Accessories_tab, MENU_RADAR,
-                                    kRadarSub, kRadarSub, nullptr, 1, M_BASIC);
+        register_menu_sub_menu_row(radar_rows::row(radar_rows::ROW::RADAR));
         // Both times are in seconds, which the items' type does not say.
         sub_slider(&lang::Radar_Transmission_Time, &lang::Radar_Menu, 5, "SRTR", kSeconds,
                    &lang::sec);
@@ -362,7 +360,7 @@ void T_RADAR_vSetupAccessoryMenu(BOOLEAN bEnable) {
                          &lang::Radar_Installation, &lang::Radar_Interference_Rejection,
                          &lang::Radar_Colors, &lang::Radar_Ais_Overlay, &lang::Radar_Range_Rings})
         U_MENU_bUnregisterSubMenuItem(&lang::Radar_Menu, t);
-    U_MENU_bUnregisterMainMenuItem(&lang::Radar_Menu, &lang::Accessories_tab);
+    unregister_menu_row(radar_rows::row(radar_rows::ROW::RADAR));
     s_bInstallationMenuSetup = FALSE;
 }
 

@@ -19,6 +19,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/regs/gateway_nav_records.h"
+#include "unitlink/task/gateway_rows.h"
 #include "unitlink/task/t_gateway_nav_private.h"
 #include "unitlink/client/u_peerweave_internal.h"
 
@@ -514,10 +515,9 @@ void gateway_found(bool found) {
         g_peerweave.gatewayFound = true;
         // The entry that leads to the unit-link items, under Accessories;
         // once only, should the gateway be found again.
-        static LANG_TEXT* const kPeerweaveSub[] = {&lang::NavLink};
-        U_MENU_bUnregisterMainMenuItem(&lang::NavLink, &lang::Accessories_tab);
-        U_MENU_bRegisterMainSubMenu(&lang::NavLink, &lang::Accessories_tab, MENU_GATEWAY,
-                                    kPeerweaveSub, kPeerweaveSub, nullptr, 1, M_BASIC);
+        const MENU_ROW& row = gateway_rows::row(gateway_rows::ROW::NAV_LINK);
+        unregister_menu_row(row);
+        register_menu_sub_menu_row(row);
         T_GATEWAY_NAV_vSetupMenuItems(g_gwn.participating ? TRUE : FALSE);
         start_timer(kTickMs);
         gwn_read(RESPONSE_STARTUP_SEQUENCE__IDENTIFY_UNITTYPE, 0, GWN_REG_UNIT_TYPE, 1);

@@ -29,6 +29,7 @@
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_menu.h"
 #include "ui/client/u_view.h"
+#include "unitlink/task/gateway_rows.h"
 #include "unitlink/task/t_gateway_internal.h"
 #include "unitlink/task/t_gateway_nav_private.h"
 
@@ -740,7 +741,7 @@ void gwn_remove_menu_items(void) {
     for (LANG_TEXT* t : {&lang::Peerweave_Status, &lang::Erase_Peerweave,
                          &lang::Start_Participating, &lang::Stop_Participating})
         U_MENU_bUnregisterSubMenuItem(&lang::NavLink, t);
-    U_MENU_bUnregisterMainMenuItem(&lang::NavLink, &lang::Accessories_tab);
+    unregister_menu_row(gateway_rows::row(gateway_rows::ROW::NAV_LINK));
 }
 
 void T_GATEWAY_NAV_vStartSyncView(BOOLEAN bUsurpCView, GWNAVDATA_VIEW_STATE eViewState) {

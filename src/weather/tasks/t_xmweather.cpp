@@ -25,6 +25,7 @@
 #include "ui/framework/menu_priority.h"
 #include "ui/client/u_menu.h"
 #include "weather/tasks/t_xmweather_data.h"
+#include "weather/tasks/weather_rows.h"
 
 #include <cstring>
 
@@ -58,7 +59,6 @@ LANG_TEXT* const kDisplayTexts[] = {&lang::Wx_Forecast_Weather, &lang::Wx_Curren
 LANG_TEXT* const kDetailTexts[] = {&lang::Wx_All_Weather, &lang::Wx_Color_Grid_Only,
                                    &lang::Wx_Icons_Only};
 constexpr U32 kDetailValues[] = {0, 1, 2};
-LANG_TEXT* const kWeatherSub[] = {&lang::XM_Weather};
 
 struct WeatherWindow {
     LAYER_ID view;
@@ -105,15 +105,14 @@ void T_XMWEATHER_vSetupMenuItems(bool on) {
         for (LANG_TEXT* t :
              {&lang::Wx_Legend, &lang::Wx_Alert_Radius, &lang::Wx_XM_Info, &lang::Wx_XM_Diagnostic})
             U_MENU_bUnregisterSubMenuItem(&lang::XM_Weather, t);
-        U_MENU_bUnregisterMainMenuItem(&lang::XM_Weather, &lang::Accessories_tab);
+        unregister_menu_row(weather_rows::row(weather_rows::ROW::XM_WEATHER));
         for (const WeatherWindow& w : AllXMWeatherViews)
             for (LANG_TEXT* t :
                  {&lang::Wx_Weather_Display, &lang::Wx_Detail_Level, &lang::Wx_Loop_Playback})
                 U_MENU_bUnregisterHotMenuItem(t, w.view, w.split);
         return;
     }
-    U_MENU_bRegisterMainSubMenu(&lang::XM_Weather, &lang::Accessories_tab, MENU_XMWEATHER_LINK,
-                                kWeatherSub, kWeatherSub, nullptr, 1, M_BASIC);
+    register_menu_sub_menu_row(weather_rows::row(weather_rows::ROW::XM_WEATHER));
     U_MENU_bRegisterSubMenuSelectorMenu(&lang::Wx_Legend, &lang::XM_Weather, nullptr,
                                         MENU_PRIORITY_0, kSWLL, 2, kOffOn, kOffOnValues, M_BASIC);
     U_MENU_bRegisterSubMenuSliderMenu(&lang::Wx_Alert_Radius, &lang::XM_Weather, nullptr,
