@@ -758,6 +758,10 @@ TEST_F(SystemN2kKeys, TheViewsTabShowsEveryChoiceWithoutHighlight) {
     ASSERT_TRUE(eventually([&] { return u.setting("SNID") == "1"; }, kLimitMs)) << u.log();
     ASSERT_TRUE(eventually([&] { return u.setting("SVND") == "1" && u.setting("SVNG") == "1"; }))
         << u.dump("settings");
+    // The unit opens on the first view that registers, at times the
+    // bird's-eye view, over which the main menu stands further right than
+    // in the picture: the menu is opened over the sonar view.
+    ASSERT_TRUE(support::show_view(u, "49")) << u.log();
     ASSERT_TRUE(open_tab(u, "Views"));
     ASSERT_TRUE(support::menu_keys(u, "DOWN"));
     ASSERT_TRUE(support::menu_step_to(u, "DOWN", "NMEA2K One Engine View"));
