@@ -45,12 +45,7 @@ enum class ROW : U8 {
     GATEWAY, // opens the sources' sub-menu, filled as it opens
 };
 
-struct N2K_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr N2K_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::PRESSURE_UNITS, menu_selector(&lang::PressureUnitsN2k, &lang::Setup, MENU_UNITS_PRESSURE,
                                         FCID("SUPN"), kPressureUnits, M_BASIC)},
     {ROW::VOLUME_UNITS, menu_selector(&lang::Units_Volume, &lang::Setup, MENU_UNITS_VOLUME,

@@ -15,13 +15,16 @@
 #include "sonar/wire/t_n_ping_share.h"
 #include "sonar/tasks/t_n_process.h"
 #include "sonar/wire/u_ping_image.h"
+#include "support/log_flood.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -260,6 +263,31 @@ TEST_F(SonarShare, RequestsKeepTheClientListsAndMask) {
     EXPECT_EQ(db_stored_u32(FCID("ECPM"), 0), 2u);
     // A source that does not exist is refused outright.
     request(kB, 1, 1000, 9);
+    EXPECT_EQ(ping_net_destinations(), 0u);
+}
+
+// A peer that asks for pings and gives them up as fast as it can, or asks
+// for a source there is not, writes a line of each kind a period (and a
+// count of those held back), not one per message.
+TEST_F(SonarShare, ARequestFloodWritesAFewLines) {
+    const auto begin = std::chrono::steady_clock::now();
+    std::string out;
+    const size_t refused = support::lines_logged(
+        [] {
+            for (int i = 0; i < 500; ++i) {
+                request(kA, 1, 1000, SONAR_SOURCE_KV);
+                request(kA, 0, 0, SONAR_SOURCE_KV);
+                request(kB, 1, 1000, 9);
+            }
+        },
+        "no sonar source", &out);
+    const auto spent = std::chrono::steady_clock::now() - begin;
+    const size_t periods = static_cast<size_t>(spent / std::chrono::seconds(5) + 2);
+    EXPECT_GE(refused, 1u);
+    EXPECT_LE(refused, periods);
+    // Both kinds of request, the refusals, and the counts held back.
+    EXPECT_LE(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')), 6 * periods) << out;
+    EXPECT_TRUE(list(1).empty());
     EXPECT_EQ(ping_net_destinations(), 0u);
 }
 

@@ -23,12 +23,7 @@ enum class ROW : U8 {
     DOWNRIGGER_ZONE_ALARM,
 };
 
-struct ACCESSORY_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr ACCESSORY_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::BAROMETER,
      menu_sub_menu(&lang::Barovane, &lang::Accessories_tab, MENU_BAROMETER, M_BASIC)},
     {ROW::DOWNRIGGER,

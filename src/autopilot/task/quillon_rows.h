@@ -25,12 +25,7 @@ enum class ROW : U8 {
     STOP_RECORD,
 };
 
-struct QUILLON_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr QUILLON_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::QUILLON,
      menu_sub_menu(&lang::Acc_Quillon, &lang::Accessories_tab, MENU_QUILLON, M_BASIC)},
     {ROW::RECORD, menu_action(&lang::Record_Lorpath, &lang::Accessories_tab, MENU_QUILLON_RECORD,

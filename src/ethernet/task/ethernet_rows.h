@@ -20,12 +20,7 @@ enum class ROW : U8 {
     SHARE_WAYPOINTS,
 };
 
-struct ETHERNET_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr ETHERNET_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::UNIT_NAME,
      menu_action(&lang::Unit_Name, &lang::Network_tab, MENU_UNIT_NAME, FALSE, M_BASIC)},
     {ROW::NETWORK_SOURCE_SETUP, menu_action(&lang::Network_Source_Setup, &lang::Network_tab,

@@ -503,7 +503,7 @@ void eth_set_link_found_from_setting(bool bFound) {
 void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable) {
     const EthMenuCalls& m = *eth_menu_calls;
     if (!bNetworkEnable) {
-        for (const ethernet_rows::ETHERNET_ROW& r : ethernet_rows::kRows)
+        for (const auto& r : ethernet_rows::kRows)
             m.unregisterRow(r.row);
         m.unregisterTab(&txtNetwork);
         return;

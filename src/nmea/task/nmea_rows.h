@@ -37,12 +37,7 @@ enum class ROW : U8 {
     GPS_RECEIVER_OVERRIDE,
 };
 
-struct NMEA_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr NMEA_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::NMEA_OUTPUT, menu_selector(&lang::NMEA_0183_Output, &lang::Setup, MENU_NMEA_OUTPUT,
                                      FCID("SNOE"), kOffOn, M_ADVANCED)
                            .starting(MENU_ROW_DEFAULT::BOOL, FALSE)},

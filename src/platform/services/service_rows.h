@@ -57,12 +57,7 @@ enum class ROW : U8 {
     LOW_BATTERY_ALARM,
 };
 
-struct SERVICE_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr SERVICE_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::UNITS_SPEED, menu_selector(&lang::Units_Speed, &lang::Setup, MENU_UNITS_SPEED,
                                      FCID("SUSP"), kSpeedUnits, M_BASIC)},
     {ROW::UNITS_DISTANCE_HOME,

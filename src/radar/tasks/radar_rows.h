@@ -17,12 +17,7 @@ enum class ROW : U8 {
     STOP_TRANSMISSION,
 };
 
-struct RADAR_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr RADAR_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::RADAR, menu_sub_menu(&lang::Radar_Menu, &lang::Accessories_tab, MENU_RADAR, M_BASIC)},
     {ROW::STOP_TRANSMISSION, menu_action(&lang::Radar_Stop_Transmission, &lang::Accessories_tab,
                                          MENU_RADAR_STOP_TRANS, FALSE, M_BASIC)},

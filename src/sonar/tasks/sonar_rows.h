@@ -158,12 +158,7 @@ enum class ROW : U8 {
     UNITS_TEMP,
 };
 
-struct SONAR_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr SONAR_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::FISH_ALARM, menu_icon_selector(&lang::Vivu_DO_Alarm, &lang::Alarms, MENU_FISH_ID_ALARM,
                                          FCID("YSFA"), kFishAlarmIcons, kFishAlarmValues, M_BASIC)},
     {ROW::DEPTH_ALARM, menu_slider(&lang::Depth_Alarm, &lang::Alarms, MENU_DEPTH_ALARM,

@@ -11,6 +11,7 @@
 #include "core/runtime/l_clock.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/l_utils.h"
+#include "core/runtime/log_limit.h"
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_networkdest.h"
 #include "core/runtime/u_server_monitor.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -81,9 +83,15 @@ BOOLEAN send_gmsg(const GMSG_ADDRESS* to, GMSG_ID_TYPE id, void* data, U32 u32Le
     return U_GMSG_bSendMsgNoWaitAsync(M_PING, to, id, type_of(id), data, 0, PING_SEND_TIMEOUT_MS);
 }
 
-void log_ip(const char* what, U32 ip) {
-    log_me("T_N_PING: %s %u.%u.%u.%u\n", what, ip & 0xFF, (ip >> 8) & 0xFF, (ip >> 16) & 0xFF,
-           ip >> 24);
+// A line about a client; through `limit` when the client decides how often.
+void log_ip(const char* what, U32 ip, LOG_LIMIT* limit = nullptr) {
+    char text[96];
+    snprintf(text, sizeof text, "T_N_PING: %s %u.%u.%u.%u", what, ip & 0xFF, (ip >> 8) & 0xFF,
+             (ip >> 16) & 0xFF, ip >> 24);
+    if (limit != nullptr)
+        log_limited(limit, "%s", text);
+    else
+        log_me("%s\n", text);
 }
 
 // The table slot of an entry, or -1.
@@ -244,7 +252,9 @@ BOOLEAN T_N_PING_bRegisterNetworkDestination(void* pvTable, const GMSG_ADDRESS* 
     if (bRegister) {
         if (++s_u32LastWord == kAnyWord) s_u32LastWord = 1;
         if (!U_NETWORKDEST_bRegisterNetworkDestination(pvTable, destAddr, TRUE, s_u32LastWord)) {
-            log_ip("no room in the client table for", destAddr->uAddr.Socket.u32Address);
+            static LOG_LIMIT s_fullLog = {"T_N_PING: clients refused", 0, 0, 0};
+            log_ip("no room in the client table for", destAddr->uAddr.Socket.u32Address,
+                   &s_fullLog);
             return FALSE;
         }
         const int slot = slot_of(destAddr, s_u32LastWord);
@@ -282,11 +292,18 @@ BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX, GMSG_INFO* pMsgInfo, void*, void*) 
     const GMSG_ADDRESS from = pMsgInfo->pMsgHeader->SrcAddress;
     const U32 ip = from.uAddr.Socket.u32Address;
     const U32 source = r->u32SonarSource;
-    log_me("T_N_PING_bHandleNewDataRequest: registerFlag = %u pingArrayLimit = %u source = %u\n",
-           static_cast<unsigned>(r->registerFlag), static_cast<unsigned>(r->pingArrayLimit),
-           static_cast<unsigned>(source));
+    // Any peer may send these as fast as it likes: each kind has its own
+    // limit, so an end of a subscription never hides the next one.
+    static LOG_LIMIT s_requestLog[2] = {{"T_N_PING: subscriptions ended", 0, 0, 0},
+                                        {"T_N_PING: subscriptions", 0, 0, 0}};
+    static LOG_LIMIT s_noSourceLog = {"T_N_PING: requests for no source", 0, 0, 0};
+    log_limited(&s_requestLog[r->registerFlag != 0 ? 1 : 0],
+                "T_N_PING_bHandleNewDataRequest: registerFlag = %u pingArrayLimit = %u "
+                "source = %u",
+                static_cast<unsigned>(r->registerFlag), static_cast<unsigned>(r->pingArrayLimit),
+                static_cast<unsigned>(source));
     if (source >= SONAR_SOURCE_COUNT) {
-        log_ip("a request for no sonar source, ignored, from", ip);
+        log_ip("a request for no sonar source, ignored, from", ip, &s_noSourceLog);
         return TRUE;
     }
     if (r->registerFlag != 0) {

@@ -2,6 +2,7 @@
 #include "sonar/tasks/u_ping.h"
 
 #include "core/runtime/l_utils.h"
+#include "core/runtime/log_limit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -99,12 +100,20 @@ S32 U_PING_s32GetSonarIndexFromServerMonitorHandle(S32 s32Handle) {
     return -1;
 }
 
+namespace {
+// Clients join and leave the lists as fast as their requests come: a peer
+// that floods them writes a line a period of each kind, not one a request.
+LOG_LIMIT s_addLog = {"u_ping: client list additions", 0, 0, 0};
+LOG_LIMIT s_deleteLog = {"u_ping: client list deletions", 0, 0, 0};
+} // namespace
+
 void U_PING_vAddClientNode(sonarRegisteredClientNode** ppHead, U32 u32Address) {
     if (!ppHead) return;
     sonarRegisteredClientNode** tail = ppHead;
     for (sonarRegisteredClientNode* n = *ppHead; n; n = n->next) {
         if (n->u32ClientAddress == u32Address) {
-            log_me("[%d]: u_ping - client at %08X already registered\n", __LINE__, u32Address);
+            log_limited(&s_addLog, "[%d]: u_ping - client at %08X already registered\n", __LINE__,
+                        u32Address);
             return;
         }
         tail = &n->next;
@@ -120,25 +129,31 @@ void U_PING_vAddClientNode(sonarRegisteredClientNode** ppHead, U32 u32Address) {
     *tail = node;
     if (was_empty) return;
     for (sonarRegisteredClientNode* n = *ppHead; n; n = n->next)
-        log_me("[%d]: u_ping - (add node) whole list %08X\n", __LINE__, n->u32ClientAddress);
+        log_limited(&s_addLog, "[%d]: u_ping - (add node) whole list %08X\n", __LINE__,
+                    n->u32ClientAddress);
 }
 
 void U_PING_vDeleteClientNode(sonarRegisteredClientNode** ppHead, U32 u32Address) {
     if (!ppHead) return;
     sonarRegisteredClientNode* head = *ppHead;
     if (!head) {
-        log_me("[%d]: u_ping - empty list for sonar source, cannot delete address %08X\n", __LINE__,
-               u32Address);
+        log_limited(&s_deleteLog,
+                    "[%d]: u_ping - empty list for sonar source, cannot delete address %08X\n",
+                    __LINE__, u32Address);
         return;
     }
     if (head->u32ClientAddress == u32Address) {
         *ppHead = head->next;
         if (*ppHead)
-            log_me("[%d]: u_ping - deleted address %08X (first member in list) for sonar source\n",
-                   __LINE__, u32Address);
+            log_limited(
+                &s_deleteLog,
+                "[%d]: u_ping - deleted address %08X (first member in list) for sonar source\n",
+                __LINE__, u32Address);
         else
-            log_me("[%d]: u_ping - deleted address %08X (only member in list) for sonar source\n",
-                   __LINE__, u32Address);
+            log_limited(
+                &s_deleteLog,
+                "[%d]: u_ping - deleted address %08X (only member in list) for sonar source\n",
+                __LINE__, u32Address);
         free(head);
         return;
     }
@@ -147,7 +162,8 @@ void U_PING_vDeleteClientNode(sonarRegisteredClientNode** ppHead, U32 u32Address
         if (n->u32ClientAddress != u32Address) continue;
         prev->next = n->next;
         free(n);
-        log_me("[%d]: u_ping - deleted address %08X for sonar source\n", __LINE__, u32Address);
+        log_limited(&s_deleteLog, "[%d]: u_ping - deleted address %08X for sonar source\n",
+                    __LINE__, u32Address);
         return;
     }
 }

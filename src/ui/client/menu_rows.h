@@ -143,6 +143,13 @@ constexpr MENU_ROW menu_sub_menu(LANG_TEXT* text, LANG_TEXT* tab, MENU_PRIORITY 
             nullptr, nullptr, nullptr, FALSE, MENU_ROW_DEFAULT::NONE,  0,     0};
 }
 
+// An entry of an owner's table: the row and the enum value that names it.
+// An owner lists its entries in the order its enum names them.
+template <typename Name> struct MENU_ROW_ENTRY {
+    Name name;
+    MENU_ROW row;
+};
+
 // An owner's table whose entries (`name`, `row`) are named by an enum in the
 // order of the table: whether they are, and the row of a name.
 template <typename Entry, size_t N> constexpr bool menu_rows_in_order(const Entry (&rows)[N]) {

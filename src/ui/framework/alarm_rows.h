@@ -25,12 +25,7 @@ enum class ROW : U8 {
     STOP_TIMER,
 };
 
-struct ALARM_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr ALARM_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::ENGINE_GROUP,
      menu_sub_menu(&lang::NMEA2K_Engine, &lang::Alarms, MENU_ENGINE_GROUP, M_BASIC)},
     {ROW::ENVIRONMENT_GROUP,

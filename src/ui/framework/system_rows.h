@@ -72,12 +72,7 @@ enum class ROW : U8 {
     SCREEN_SNAPSHOT,
 };
 
-struct SYSTEM_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr SYSTEM_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::LANGUAGE, menu_selector(&lang::Language, &lang::Setup, MENU_SET_LANGUAGE, FCID("SLNG"),
                                   kAllLanguages, M_BASIC)},
     {ROW::LANGUAGE_THREE, menu_selector(&lang::Language, &lang::Setup, MENU_SET_LANGUAGE,

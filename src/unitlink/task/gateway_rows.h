@@ -15,12 +15,7 @@ enum class ROW : U8 {
     NAV_LINK,
 };
 
-struct GATEWAY_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr GATEWAY_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::NAV_LINK, menu_sub_menu(&lang::NavLink, &lang::Accessories_tab, MENU_GATEWAY, M_BASIC)},
 };
 

@@ -16,12 +16,7 @@ enum class ROW : U8 {
     XM_WEATHER,
 };
 
-struct WEATHER_ROW {
-    ROW name;
-    MENU_ROW row;
-};
-
-inline constexpr WEATHER_ROW kRows[] = {
+inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
     {ROW::XM_WEATHER,
      menu_sub_menu(&lang::XM_Weather, &lang::Accessories_tab, MENU_XMWEATHER_LINK, M_BASIC)},
 };
