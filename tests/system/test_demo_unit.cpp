@@ -31,9 +31,11 @@ TEST(DemoUnit, PointOfSaleRunsTheBuiltInScriptAndRefusesABadCardScript) {
     ASSERT_TRUE(eventually([&] { return u.setting("CCST") == "6"; }, 30000)) << u.log();
     ASSERT_TRUE(eventually([&] { return u.logged("store demo: the built-in script"); })) << u.log();
     EXPECT_EQ(u.setting("CKCK"), "0");
-    // The script names the sonar view: fire no step before it is on show
-    // (the demo's view loop passes it once a round of every view).
-    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; }, 120000)) << u.log();
+    // The script names the sonar view: fire no step before it is on show.
+    // The view item can read 49 before the sonar has registered the view;
+    // until it has, the view task puts another in its place at its next
+    // frame. So the test asks for the view until it stays.
+    ASSERT_TRUE(support::show_view(u, "49"));
     // The view presses before the script, then the script's first view.
     EXPECT_TRUE(step_until(u, "view 49: Sonar View")) << u.log();
     EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == "49"; })) << u.log();
