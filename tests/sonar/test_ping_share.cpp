@@ -281,12 +281,15 @@ TEST_F(SonarShare, ARequestFloodWritesAFewLines) {
             }
         },
         "no sonar source", &out);
+    // At most one line of each kind a period of the limit, however slow the
+    // run. The limits outlive a test: a line an earlier test wrote in the
+    // same period holds the flood's first one back, so none may be written.
     const auto spent = std::chrono::steady_clock::now() - begin;
     const size_t periods = static_cast<size_t>(spent / std::chrono::seconds(5) + 2);
-    EXPECT_GE(refused, 1u);
     EXPECT_LE(refused, periods);
-    // Both kinds of request, the refusals, and the counts held back.
-    EXPECT_LE(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')), 6 * periods) << out;
+    // Five sources (both kinds of request, the refusals, the client lists'
+    // additions and deletions), each a line and a count of those held back.
+    EXPECT_LE(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')), 10 * periods) << out;
     EXPECT_TRUE(list(1).empty());
     EXPECT_EQ(ping_net_destinations(), 0u);
 }
