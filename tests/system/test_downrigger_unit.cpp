@@ -209,6 +209,11 @@ TEST(DownriggerUnit, ReprogrammedConfiguredFedAndProbed) {
 
     // The probe: a Velotherm (battery above 0.1 V), its box in readout slot 1.
     ASSERT_TRUE(eventually([&] { return u.setting("IST1") == "1"; })) << u.log();
+    // Its depth in this international model's unit, metres (10): the user's
+    // depth unit and the sonar's saved one agree whatever order the tasks
+    // started in.
+    EXPECT_EQ(u.setting("YUDP"), "10");
+    EXPECT_EQ(u.setting("SUDP"), "10");
     ASSERT_TRUE(u.screenshot(px));
     const std::vector<U16> empty = crop(px, 0, 0, 160, 96);
     ASSERT_TRUE(u.control("setting SIS1 " + std::to_string(FCID("BST1"))));
@@ -301,7 +306,8 @@ TEST(DownriggerUnit, ActivateAllAndTheCursorKey) {
     KORVID_NEED(need_peer(), "python3-pymodbus");
     Unit u(
         [](const std::string& root) {
-            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SD1D=16 SD2D=24"));
+            // Feet (11) for the depths, as the columns' goldens are drawn.
+            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SD1D=16 SD2D=24 YUDP=11 SUDP=11"));
         },
         {"KORVID_SONAR_PINGS=0"});
     ASSERT_TRUE(u.booted()) << u.log();
@@ -647,7 +653,8 @@ TEST(DownriggerUnit, ARunawayWeightHeldThenTheEditDialogLinksAndSaves) {
     // Downrigger 1 cycles between 10 and 12 ft once it is told to.
     Unit u(
         [](const std::string& root) {
-            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SD1L=40 SD1H=48"));
+            // The depths in feet (11), as the dialog's rows read.
+            ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SD1L=40 SD1H=48 YUDP=11 SUDP=11"));
         },
         {"KORVID_SONAR_PINGS=0"});
     ASSERT_TRUE(u.booted()) << u.log();

@@ -296,14 +296,21 @@ TEST(SonarUnit, TheCursorReadsTheDepthOfThePingUnderIt) {
     double lower = NAN;
     ASSERT_NO_FATAL_FAILURE(flat_bottom_in_the_sonar_view(u, &lower));
     // The pings under the cursor's first place, half a screen back, are
-    // all of the flat bottom once it lies across the whole history.
-    const int bottom_row = static_cast<int>(12.0 / lower * 480.0);
+    // all of the flat bottom once it lies across the whole history, which a
+    // loaded machine's pings fill slowly. The automatic range can still
+    // settle after the first range deeper than the bottom: the bottom's row
+    // follows the range shown.
+    int bottom_row = 0;
     std::vector<U16> px;
     ASSERT_TRUE(eventually(
         [&] {
+            lower = float_of(u, "CSLD");
+            if (!(lower > 12.0)) return false;
+            bottom_row = static_cast<int>(12.0 / lower * 480.0);
             return u.screenshot(px) && columns_with_echo_near(px, bottom_row, 0, 600, true) > 570;
         },
-        120000));
+        240000))
+        << "bottom expected near row " << bottom_row << " of 480 (range " << lower << " m)";
 
     u.keys("RIGHT");
     ASSERT_TRUE(eventually([&] { return u.setting("ICAC") == "1"; }, 30000)) << u.log();

@@ -77,10 +77,6 @@ BOOLEAN simulated() {
     return s_u32SystemState == STATE_SIMULATION || s_u32SystemState == STATE_POINT_OF_SALE;
 }
 
-UNIT_TYPE model_depth_unit() {
-    return MODEL_bDomesticModel() ? U_FEET : U_METRES;
-}
-
 void request_redraw() {
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
@@ -300,7 +296,7 @@ const Setting kSettings[] = {
 void write_default(const Setting& s, U32 prio) {
     const FOURCHARID key = MAKE_FOURCHARID(s.key[0], s.key[1], s.key[2], s.key[3]);
     double v = s.value;
-    if (key == FCID("SUDP") || key == FCID("YUDP")) v = model_depth_unit();
+    if (key == FCID("SUDP") || key == FCID("YUDP")) v = T_N_HISTORY_uModelDepthUnit();
     if (key == FCID("SSBR"))
         v = MODEL_bDomesticModel() ? dConvertToInternal(15, D_DEPTH, U_FEET) : 5.0;
     const U32 p = s.unowned ? static_cast<U32>(P_UNOWNED) : prio;
@@ -652,8 +648,9 @@ void on_yudp(DB_DATA_TYPE v, BOOLEAN) {
         // A stored unit the depth code cannot show would otherwise reset the
         // unit at every start: take the model's own unit instead.
         log_me("T_N_HISTORY: depth unit %u is not one of feet, metres, fathoms; using %u\n",
-               static_cast<unsigned>(v.u32Val), static_cast<unsigned>(model_depth_unit()));
-        units = model_depth_unit();
+               static_cast<unsigned>(v.u32Val),
+               static_cast<unsigned>(T_N_HISTORY_uModelDepthUnit()));
+        units = T_N_HISTORY_uModelDepthUnit();
         H_DATABASE_bUpdateValueU32(FCID("YUDP"), units, P_NORMAL);
     }
     SonarViewInfo.unitsDepth = units;
@@ -804,6 +801,10 @@ void handle_mail(GENERIC_MESSAGE* m) {
 }
 
 } // namespace
+
+UNIT_TYPE T_N_HISTORY_uModelDepthUnit(void) {
+    return MODEL_bDomesticModel() ? U_FEET : U_METRES;
+}
 
 // --- Shared state -----------------------------------------------------------------
 

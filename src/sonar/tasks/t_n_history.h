@@ -138,6 +138,9 @@ void T_N_HISTORY_vUpdateAllViews(void);
 BOOLEAN T_N_HISTORY_bGetNon360FVOrQuadViewLastVisited(void);
 // TRUE when an entry of the transducer selection is of that type.
 BOOLEAN T_N_HISTORY_bTransducerSelected(U32 u32Transducer);
+
+// The depth unit a unit starts with: feet on a domestic model, else metres.
+UNIT_TYPE T_N_HISTORY_uModelDepthUnit(void);
 // The lower range in use, metres.
 float T_N_HISTORY_fGetLowerRangeForDisplay(void);
 // Loads the 2D sonar palette of SSPL for a display palette into colour-table

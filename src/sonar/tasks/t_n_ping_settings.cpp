@@ -193,8 +193,10 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
     g_ping.db_MaximumDepthToPing = 0.0f;
     put(FCID("SSTC"), 0, p);
     put(FCID("SSTP"), TXPOWER_AUTO, p);
-    put(FCID("SUDP"), U_FEET, P_UNOWNED, D_UNITS);
-    g_ping.unitsDepth = U_FEET;
+    // The stand-in takes the model's unit, as the history task's default does: a
+    // local source copies it into the user's unit before that default arrives.
+    put(FCID("SUDP"), T_N_HISTORY_uModelDepthUnit(), P_UNOWNED, D_UNITS);
+    g_ping.unitsDepth = db_stored_u32(FCID("SUDP"), T_N_HISTORY_uModelDepthUnit());
     put(FCID("SSF5"), 800, p);
     put(FCID("SSF4"), 455, p);
     put(FCID("SSF3"), 262, p);
