@@ -566,19 +566,20 @@ TEST(DatabaseStress, ConcurrentWritersAndReaders) {
 // the longitude of another.
 TEST(DatabaseStress, APositionIsReadAsOneWhileTasksMoveIt) {
     H_DATABASE_vInit();
-    constexpr int kWrites = 20000;
+    constexpr int kWrites = 20000, kReads = 2000;
     const FOURCHARID lat = FCID("ISPT"), lon = FCID("ISPN");
-    std::atomic<int> done{0};
+    std::atomic<int> done{0}, mixed{0}, reads{0};
+    // The writers go on until the readers have read a while beside them: on
+    // a loaded machine the writes alone can end before a reader starts.
     for (TASK t : {GATEWAYNAVTASK, RADARTASK}) {
-        support::run_as_task(t, [t, &done, lat, lon] {
-            for (int i = 1; i <= kWrites; ++i) {
-                const S32 v = static_cast<S32>(t) * 100000 + i;
+        support::run_as_task(t, [t, &done, &reads, lat, lon] {
+            for (int i = 1; i <= kWrites || reads.load() < kReads; ++i) {
+                const S32 v = static_cast<S32>(t) * 100000 + i % 100000;
                 db_put_position_mm(lat, lon, v, -v);
             }
             done.fetch_add(1);
         });
     }
-    std::atomic<int> mixed{0}, reads{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < 2; ++r) {
         readers.emplace_back([&] {
