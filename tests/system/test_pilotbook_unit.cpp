@@ -122,9 +122,10 @@ TEST(PilotBookUnit, ThePaneShowsTheBookAndItsKeysLeadThroughIt) {
     ASSERT_TRUE(u.started()) << u.log();
     NEED_TASK(u, "HTMLTASK");
     ASSERT_TRUE(eventually([&] { return u.setting("IPPB") == "1"; })) << u.log();
-    // The link colours come with a change of the palette (the chart task
-    // writes the cartography palette; it is not built): palette 1 by way of
-    // another.
+    // Palette 1 by way of another: the pane shown after the change must be
+    // drawn from palette 1's colours, whichever of the tasks that load them
+    // (the pane's own link colours, the chart task's cartography palette,
+    // the readout colours) takes the change last.
     ASSERT_TRUE(u.control("setting SPAL 2"));
     ASSERT_TRUE(u.control("setting SPAL 1"));
     ASSERT_TRUE(shows(u, "url", "url " + kBook + "index.pbp"));

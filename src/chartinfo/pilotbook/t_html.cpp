@@ -514,5 +514,6 @@ void T_HTML_vMain(void) {
             handle_mail(h);
             H_MEMORY_vDumpMail(h);
         }
+        if (html_redraw_asked()) T_HTML_vDrawPage(0);
     }
 }

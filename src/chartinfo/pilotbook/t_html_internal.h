@@ -71,6 +71,10 @@ void html_size_pane_to(HTML_BROWSER_INFO& b, S32 width);
 void T_HTML_vDrawPage(S32 browser);
 // Draws the pane into the back bitmap only (no swap, no locks).
 void html_draw_pane(HTML_BROWSER_INFO& b);
+// Whether the pane shown was drawn from colours that have changed since (the
+// owners of the palette sections load them in their own tasks): the task
+// then draws the pane again.
+bool html_redraw_asked(void);
 // The link and highlight colours of a palette.
 void html_set_palette_colours(U32 palette);
 // Whether the task's steps take RES_HTML and signal the view task (off for

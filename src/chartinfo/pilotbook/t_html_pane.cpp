@@ -17,6 +17,7 @@
 #include "ui/client/u_fonts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,7 @@ U32 HtmlBitmapBuffer1[HTML_BUFFER_WORDS];
 bool s_kernel = true;
 
 // Colour table entries of the pane.
+constexpr U32 kText = 148;       // palette index 0, the page's text
 constexpr U32 kBackground = 163; // palette index 15, the page's background
 constexpr U32 kRule = 129;
 constexpr U32 kTitle = 172;
@@ -37,6 +39,28 @@ constexpr U32 kHighlightEntry = 178; // palette index 30
 COLOR col(U32 entry) {
     return gCOLOR_pcolColorTable[entry];
 }
+
+// The entries the pane is drawn from that other tasks load on a change of
+// the palette: the rule (the readout colours), the page's text, background,
+// title and links (the cartography palette). Each owner loads its section
+// in its own task, which may run after this task has already drawn the
+// page for that change; the pane shown is then drawn again from what they
+// loaded, or it would keep the old palette's colours until the next key.
+constexpr U32 kOwnedEntries[] = {kRule, kText, kBackground, kTitle, kLinkEntry, kHighlightEntry};
+using PaneColours = std::array<COLOR, std::size(kOwnedEntries)>;
+
+PaneColours colours_now() {
+    PaneColours c{};
+    for (size_t i = 0; i < c.size(); ++i)
+        c[i] = col(kOwnedEntries[i]);
+    return c;
+}
+
+// Under the pane's lock: the colours the front bitmap was drawn with, and
+// whether a redraw for a change of them has been asked and not yet drawn.
+// It is a redraw, not a reload: the reader keeps the place and the focus.
+PaneColours s_frontColours{};
+bool s_redrawAsked = false;
 
 void box(BITMAP* b, U32 entry, S32 x, S32 y, S32 w, S32 h) {
     if (w <= 0 || h <= 0) return;
@@ -220,9 +244,13 @@ void T_HTML_vDrawPage(S32 browser) {
     if (browser != 0) return;
     HTML_BROWSER_INFO& b = html_browser();
     if (!b.bInit) return;
+    // Read before the drawing: a change during it asks for another.
+    const PaneColours drawn_with = colours_now();
     html_draw_pane(b);
     {
         FrontLock lock(b.DrawResource);
+        s_frontColours = drawn_with;
+        s_redrawAsked = false;
         std::swap(b.HtmlActiveBitmap.pBuffer, b.HtmlInactiveBitmap.pBuffer);
         const S32 W = b.s32DrawBitmapWidth;
         b.pActiveHtmlBuffer = content_of(b.HtmlActiveBitmap.pBuffer, W);
@@ -231,6 +259,11 @@ void T_HTML_vDrawPage(S32 browser) {
     }
     html_note_drawn(b);
     if (s_kernel) L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+bool html_redraw_asked(void) {
+    FrontLock lock(html_browser().DrawResource);
+    return s_redrawAsked;
 }
 
 void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
@@ -242,6 +275,14 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow)
     frame.s32ClipTop = w.s32ClipTop;
     frame.s32ClipRight = w.s32ClipRight;
     frame.s32ClipBottom = w.s32ClipBottom;
+    bool ask = false;
+    {
+        FrontLock lock(b.DrawResource);
+        ask = s_kernel && b.bActiveBitmapValid && !s_redrawAsked && colours_now() != s_frontColours;
+        if (ask) s_redrawAsked = true;
+    }
+    // The task looks for the request each time it wakes (html_redraw_asked).
+    if (ask) L_SEMA_Signal(SEMA_MBOX_HTML);
     FrontLock lock(b.DrawResource);
     if (!b.bActiveBitmapValid || !b.HtmlActiveBitmap.pBuffer) {
         box(&frame, kBackground, w.s32ClipLeft, w.s32ClipBottom, w.s32ClipRight - w.s32ClipLeft + 1,
