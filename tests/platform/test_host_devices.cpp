@@ -145,6 +145,39 @@ TEST(HostSerial, PortsArePseudoTerminalsWithAFarEnd) {
     host_close(fd);
 }
 
+// What the far end sent before the unit changed its rate never reaches the
+// unit (on a line it came at the old rate); what it sends after does.
+TEST(HostSerial, BytesOnTheirWayAtARateChangeAreDropped) {
+    const int fd = host_open("/dev/ttySC0", O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t;
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    cfmakeraw(&t);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+    const int far = open(host_map_path("/host/ttySC0").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(far, 0);
+    termios ft;
+    tcgetattr(far, &ft);
+    cfmakeraw(&ft);
+    tcsetattr(far, TCSANOW, &ft);
+    const std::string before = "$GPRMC,old\r\n", after = "$GPRMC,new\r\n";
+    ASSERT_EQ(write(far, before.data(), before.size()), static_cast<ssize_t>(before.size()));
+    // Wherever those bytes are now (the far end's side, the bridge, the
+    // unit's side), the change drops them.
+    host_serial_set_baud("/dev/ttySC0", 9600);
+    ASSERT_EQ(write(far, after.data(), after.size()), static_cast<ssize_t>(after.size()));
+    std::string got;
+    EXPECT_TRUE(ptest::eventually([&] {
+        char buf[64];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<size_t>(n));
+        return got.size() >= after.size();
+    }));
+    EXPECT_EQ(got, after);
+    close(far);
+    host_close(fd);
+}
+
 TEST(HostSerial, TheBoardRequestIsAcceptedOnTheAccessoryPortAlone) {
     // The accessory link issues it on its write-only descriptor at start; a
     // pseudo-terminal would refuse it, and the link's start with it.

@@ -545,7 +545,8 @@ TEST(UnitLinkUnits, MarksMadeOnBothUnitsAtOnceGetNamesOfTheirOwn) {
             kLinkMs))
             << a.setting("ILAT") << " " << a.setting("ILON") << " want " << yA << " " << xA << "; "
             << b.setting("ILAT") << " " << b.setting("ILON") << " want " << yB << " " << xB
-            << "; CGPS " << a.setting("CGPS") << " " << b.setting("CGPS");
+            << "; CGPS " << a.setting("CGPS") << " " << b.setting("CGPS") << " round " << round
+            << " roots " << a.root() << " " << b.root();
         // Both take MARK (a box over the view closed first), then both
         // presses go out together.
         for (Unit* u : {&a, &b})

@@ -393,7 +393,11 @@ void T_NMEA_vHandleScanBaudRate(NMEA_SERIAL_INFO* pSerialInfo, int nMinShift, in
         nMaxShift > nMinShift ? nMinShift + rand() % (nMaxShift - nMinShift) : nMinShift);
     if (s->nNewBaudRate != s->nBaudRate) {
         s->nBaudRate = s->nNewBaudRate;
-        U_UART_bChangeBaudRate(s->u8Port, static_cast<U32>(s->nBaudRate));
+        // The purge follows the change itself: a purge before the serial
+        // task has made it lets a sentence that comes in between at the old
+        // rate pass for one at the new, and the scan then locks the port at
+        // a rate its receiver does not talk.
+        set_port_rate(s->u8Port, s->nBaudRate);
         purge(s);
     }
     if (s->u8BaudShiftCounter > 0) --s->u8BaudShiftCounter;
