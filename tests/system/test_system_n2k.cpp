@@ -83,17 +83,25 @@ class Generator {
                                     const std::function<bool(const std::string&)>& ready) {
     ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
     std::string shown;
+    // Steady is the panel's part of the screen, the one compared: the view
+    // beside it may move on for ever (a sonar view scrolls).
+    std::vector<U16> before;
     eventually(
         [&] {
             shown = u.dump("net-menu");
             if (!ready(shown)) return false;
             std::vector<U16> px;
-            if (!support::steady_screen(u, px, [] {}) || u.dump("net-menu") != shown) return false;
-            last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden,
-                                           support::crop(px, 159, 0, 641, height), 641, height);
+            if (!u.screenshot(px)) return false;
+            std::vector<U16> cut = support::crop(px, 159, 0, 641, height);
+            if (cut != before || u.dump("net-menu") != shown) {
+                before = std::move(cut);
+                return false;
+            }
+            last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL, golden, cut,
+                                           641, height);
             return static_cast<bool>(last) || support::regenerating_goldens();
         },
-        kLimitMs);
+        kLimitMs, 400);
     return last << "\n" << shown;
 }
 
