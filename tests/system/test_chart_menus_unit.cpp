@@ -223,8 +223,17 @@ TEST_F(ChartMenus, LakeCardItemsAndTheContourLines) {
     const auto black = [](const std::vector<U16>& px) {
         return std::count(px.begin(), px.end(), U16{0});
     };
-    const auto lined = black(chart_pane());
-    ASSERT_GT(lined, 2000);
+    // A steady screen can come between two stages of the drawing at the new
+    // scale (on two loaded cores the lake's lines came a stage later): the
+    // lines are waited for.
+    long lined = 0;
+    ASSERT_TRUE(eventually(
+        [&] {
+            lined = static_cast<long>(black(chart_pane()));
+            return lined > 2000;
+        },
+        60000, 500))
+        << lined << " black pixels";
     ASSERT_TRUE(in_chart_tab("Contour Lines", "LEFT"));
     ASSERT_TRUE(eventually([&] { return u().setting("SCCL") == "0"; })) << u().log();
     long without = 0;
