@@ -312,8 +312,13 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
 }
 
 ::testing::AssertionResult keys_free(Unit& u, const std::string& view) {
-    if (!view_settled(u, view))
-        return ::testing::AssertionFailure() << "the start view did not settle";
+    // The unit opens on the first view that registers: at times another
+    // than the one it starts on as a rule (show_view), which is then asked
+    // for.
+    const ::testing::AssertionResult settled = view_settled(u, view);
+    if (!settled && !show_view(u, view))
+        return ::testing::AssertionFailure()
+               << "the start view did not settle, nor came when asked for: " << settled.message();
     if (eventually(
             [&] {
                 const std::string user = key_user(u, "MENU");

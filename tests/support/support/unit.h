@@ -126,9 +126,10 @@ inline bool seed_settings(const std::string& root, const std::string& items) {
 // start the sonar views may re-register while the view task looks for one:
 // a test that needs a given view sets it.
 ::testing::AssertionResult show_view(Unit& u, const std::string& view);
-// Waits for `view` (the start view) and closes what holds the keys over it
-// (the quick set-up of a first start, a note's box) with EXIT, as a person
-// would, until MENU goes to the menu task with no menu open.
+// Waits for `view` (the start view; asked for when another has stood
+// instead) and closes what holds the keys over it (the quick set-up of a
+// first start, a note's box) with EXIT, as a person would, until MENU goes
+// to the menu task with no menu open.
 ::testing::AssertionResult keys_free(Unit& u, const std::string& view = "49");
 // Opens the main menu from the view on the screen with MENU, through the
 // view's own menu where it has one (CMNU 3).
