@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -309,28 +310,47 @@ TEST(RunScript, TheLogReachesTheTerminalAsItIsWritten) {
 
 TEST(BoardUnit, PresenterShowsTheScreenInAWindow) {
     KORVID_NEED(access("/usr/bin/Xvfb", X_OK) == 0, "no Xvfb (scripts/install-deps)");
-    const int display = 90 + getpid() % 9;
+    // Xvfb takes a display no other server holds and says which: a display
+    // number of our own choosing could be another test run's, whose server
+    // the unit would then lose when that run ends.
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
     pid_t x = fork();
     if (x == 0) {
+        close(said[0]);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        std::string d = ":" + std::to_string(display);
-        execl("/usr/bin/Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+        const std::string fd = std::to_string(said[1]);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+              "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::string sock = "/tmp/.X11-unix/X" + std::to_string(display);
-    bool up = eventually([&] { return access(sock.c_str(), F_OK) == 0; }, 15000);
-    {
-        Unit u(nullptr, {"DISPLAY=:" + std::to_string(display), "KORVID_NO_WINDOW=0"});
-        if (up) {
-            NEED_PLATFORM(u);
-            EXPECT_TRUE(eventually([&] {
-                return u.log().find("presenter: showing the screen") != std::string::npos;
-            })) << u.log();
-            EXPECT_TRUE(u.alive());
-        }
+    close(said[1]);
+    std::string number;
+    const bool up = eventually(
+        [&] {
+            pollfd p{said[0], POLLIN, 0};
+            char buf[16];
+            // It closes its end once it has said: the end of the pipe
+            // after the number is no failure.
+            while (number.find('\n') == std::string::npos && poll(&p, 1, 0) > 0) {
+                const ssize_t n = read(said[0], buf, sizeof buf);
+                if (n <= 0) break;
+                number.append(buf, static_cast<size_t>(n));
+            }
+            return number.find('\n') != std::string::npos;
+        },
+        15000);
+    close(said[0]);
+    if (up) {
+        const std::string display = ":" + number.substr(0, number.find('\n'));
+        Unit u(nullptr, {"DISPLAY=" + display, "KORVID_NO_WINDOW=0"});
+        NEED_PLATFORM(u);
+        EXPECT_TRUE(eventually([&] {
+            return u.log().find("presenter: showing the screen") != std::string::npos;
+        })) << u.log();
+        EXPECT_TRUE(u.alive());
     }
     kill(x, SIGTERM);
     waitpid(x, nullptr, 0);
