@@ -275,15 +275,13 @@ void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow)
     frame.s32ClipTop = w.s32ClipTop;
     frame.s32ClipRight = w.s32ClipRight;
     frame.s32ClipBottom = w.s32ClipBottom;
-    bool ask = false;
-    {
-        FrontLock lock(b.DrawResource);
-        ask = s_kernel && b.bActiveBitmapValid && !s_redrawAsked && colours_now() != s_frontColours;
-        if (ask) s_redrawAsked = true;
-    }
-    // The task looks for the request each time it wakes (html_redraw_asked).
-    if (ask) L_SEMA_Signal(SEMA_MBOX_HTML);
     FrontLock lock(b.DrawResource);
+    if (s_kernel && b.bActiveBitmapValid && !s_redrawAsked && colours_now() != s_frontColours) {
+        // The task looks for the request each time it wakes
+        // (html_redraw_asked); the signal neither waits nor allocates.
+        s_redrawAsked = true;
+        L_SEMA_Signal(SEMA_MBOX_HTML);
+    }
     if (!b.bActiveBitmapValid || !b.HtmlActiveBitmap.pBuffer) {
         box(&frame, kBackground, w.s32ClipLeft, w.s32ClipBottom, w.s32ClipRight - w.s32ClipLeft + 1,
             w.s32ClipTop - w.s32ClipBottom + 1);
