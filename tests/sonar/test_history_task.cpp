@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -111,6 +112,11 @@ void start_history_task() {
     ASSERT_TRUE(handled());
 }
 
+void clear_calls() {
+    std::lock_guard<std::mutex> l(g_enables.lock);
+    g_enables.calls.clear();
+}
+
 // The task on the 2D transducer 2 with no change pending, and no enable
 // calls recorded yet.
 void settled_on_transducer_two() {
@@ -118,17 +124,18 @@ void settled_on_transducer_two() {
     set_u32("YST1", 2);
     ASSERT_TRUE(handled());
     // The timer's run out, and the task has handled its end: the 2D
-    // transducer 2 enabled (the timer reads 0 a moment before its mail
-    // comes, and a loaded machine enabled it after the calls were cleared).
+    // transducer 2 enabled after the sonar went off for ELPM 0 (the timer
+    // reads 0 a moment before its mail comes, and a loaded machine handles
+    // later mail first). Earlier tests and the start-up request of all
+    // settings (its ISEN) enabled transducer 2 before that.
     ASSERT_TRUE(eventually([] { return L_TIMER_GetRemaining(history_transducer_timer()) == 0; }));
     ASSERT_TRUE(eventually([] {
-        for (const auto& c : calls())
-            if (c == std::make_pair('2', U32{2})) return true;
-        return false;
+        const auto c = calls();
+        const auto off = std::find(c.rbegin(), c.rend(), std::make_pair('e', U32{FALSE}));
+        return off != c.rend() && std::find(c.rbegin(), off, std::make_pair('2', U32{2})) != off;
     }));
     ASSERT_TRUE(handled());
-    std::lock_guard<std::mutex> l(g_enables.lock);
-    g_enables.calls.clear();
+    clear_calls();
 }
 
 void clear_triggers() {
@@ -331,10 +338,7 @@ TEST(HistoryTask, TheSonarSwitchedOnAgainKeepsTheViewsUnlessItWasOff) {
     ASSERT_NO_FATAL_FAILURE(settled_on_transducer_two());
     set_u32("ISEN", 1);
     ASSERT_TRUE(handled());
-    {
-        std::lock_guard<std::mutex> l(g_enables.lock);
-        g_enables.calls.clear();
-    }
+    clear_calls();
     // The same value once more, as the settings store sends it at start-up.
     auto* m = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
     m->Header.Cmd = CMD_ID_NEW_DATA;
