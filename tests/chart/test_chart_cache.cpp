@@ -8,10 +8,12 @@
 #include "core/runtime/h_memory.h"
 #include "core/runtime/lsvc.h"
 #include "support/files.h"
+#include "support/task.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +199,30 @@ TEST_F(ChartCache, AReadThroughTheIdOfAClosedFileFails) {
     }));
     EXPECT_FALSE(ok);
     EXPECT_EQ(chart_cache_pool_count(), 131072u);
+}
+
+// A card pulled closes every chart file from another task than the readers:
+// a reader asking a file's size meanwhile gets the size or nothing, never a
+// seek on a file already closed.
+TEST_F(ChartCache, TheSizeOfAFileClosedMeanwhileIsItsSizeOrNothing) {
+    const U32 id = make("X.NV2", 2048);
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    support::run_as_task(NAVTASK, [&] {
+        while (!stop) {
+            const U32 size = U_CHART_CACHE_u32GetChartFileSize(id);
+            if (size != 0 && size != 2048) wrong.fetch_add(1);
+        }
+    });
+    ASSERT_TRUE(in_task(MENUTASK, [&] {
+        for (int i = 0; i < 20000; ++i) {
+            U_CHART_CACHE_vCloseChartFile(id);
+            if (open("X.NV2") != id) break;
+        }
+    }));
+    stop = true;
+    ASSERT_TRUE(support::wait_task_done(NAVTASK));
+    EXPECT_EQ(wrong, 0);
 }
 
 // Block starts of one file in hash bucket 0: 0, 1 MiB and 2 MiB apart.

@@ -493,6 +493,10 @@ BOOLEAN U_CHART_CACHE_bIsChartFileOpen(U32 u32ChartId) {
 }
 
 U32 U_CHART_CACHE_u32GetChartFileSize(U32 u32ChartId) {
+    // A pulled card closes the files from another task than the readers, and
+    // the size is measured by seeking, as block reads are: both under the
+    // cache's lock.
+    MutexHold hold(RES_CHART_CACHE);
     const FILE_CONTROL* fc = entry(u32ChartId);
     if (!fc || !fc->pFile) return 0;
     const U32 size = FS_GetFileSize(fc->pFile);
