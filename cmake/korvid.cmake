@@ -290,3 +290,40 @@ endfunction()
 if(KORVID_BUILD_FUZZ)
   enable_testing()
 endif()
+
+# korvid_link_order(VAR LIB...): the libraries of korvid_library that LIB...
+# link, directly or through others, and LIB... themselves, each before every
+# library it links. A program that names them in this order gets each one
+# once on its link line: CMake appends a library again after a dependent
+# named later than it, and a library linked whole that stands twice defines
+# everything twice (a linker that tolerates it hides that; lld and GNU ld do
+# not).
+function(korvid_link_order var)
+  get_property(known GLOBAL PROPERTY KORVID_LIBRARIES)
+  set_property(GLOBAL PROPERTY korvid_link_order_list "")
+  foreach(lib IN LISTS ARGN)
+    _korvid_link_order_visit(${lib} "${known}")
+  endforeach()
+  get_property(order GLOBAL PROPERTY korvid_link_order_list)
+  list(REVERSE order)
+  set(${var} ${order} PARENT_SCOPE)
+endfunction()
+
+function(_korvid_link_order_visit lib known)
+  get_property(seen GLOBAL PROPERTY korvid_link_order_seen_${lib} SET)
+  if(seen)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY korvid_link_order_seen_${lib} 1)
+  get_target_property(deps ${lib} LINK_LIBRARIES)
+  if(deps)
+    foreach(dep IN LISTS deps)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+      if(dep IN_LIST known)
+        _korvid_link_order_visit(${dep} "${known}")
+      endif()
+    endforeach()
+  endif()
+  # After everything it links: reversed, the list names it before them.
+  set_property(GLOBAL APPEND PROPERTY korvid_link_order_list ${lib})
+endfunction()

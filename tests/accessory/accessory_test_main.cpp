@@ -1,5 +1,6 @@
 // The test program's main: the kernel reset and an empty settings database
 // before every test.
+#include "support/child.h"
 #include "support/files.h"
 #include "support/boot.h"
 #include "support/kernel.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    support::tie_to_test_run();
     // A root folder of the program's own: the store and the log would
     // otherwise write the machine's real unit folders.
     if (!getenv("KORVID_ROOT")) support::make_program_root("korvid-accessory");

@@ -231,7 +231,7 @@ class BarometerDriver : public ::testing::Test {
 TEST_F(BarometerDriver, FoundBeforeTheRunWaitsThenReadsAndPublishes) {
     mail(CMD_ID_UNIT_FOUND);
     // Nothing before the run.
-    EXPECT_FALSE(support::eventually([] { return !sent().empty(); }, 300));
+    EXPECT_TRUE(support::holds_for([] { return sent().empty(); }, 300, 10));
     mail(CMD_ID_RUN_SYSTEM);
     ASSERT_TRUE(support::eventually([] { return sent().size() >= 3; }));
     const auto s = sent();
@@ -269,11 +269,11 @@ TEST_F(BarometerDriver, FailuresAreRetriedThriceThenDroppedAtOnce) {
     mail(CMD_ID_UNIT_FOUND);
     // The status read: sent once and three times again, then dropped.
     ASSERT_TRUE(support::eventually([] { return sent().size() >= 4; }));
-    EXPECT_FALSE(support::eventually([] { return sent().size() > 4; }, 500));
+    EXPECT_TRUE(support::holds_for([] { return sent().size() <= 4; }, 500, 10));
     // A further request of the same run of failures goes once only.
     H_DATABASE_bUpdateValueBoolean(FCID("SBTS"), FALSE, P_NORMAL);
     ASSERT_TRUE(support::eventually([] { return sent().size() >= 5; }));
-    EXPECT_FALSE(support::eventually([] { return sent().size() > 5; }, 500));
+    EXPECT_TRUE(support::holds_for([] { return sent().size() <= 5; }, 500, 10));
     EXPECT_EQ(sent()[4], (std::vector<U8>{1, 16, 0, 15, 0, 1, 2, 0, 0x02}));
     // A good reply ends the run: the next request is retried again.
     {

@@ -2,6 +2,7 @@
 // units served through pymodbus's ASCII framer (tools/accsim), on a socat
 // pseudo-terminal pair: the independent peer decodes the link's frames and
 // the link parses the peer's.
+#include "support/child.h"
 #include "support/command.h"
 #include "support/need.h"
 #include "support/paths.h"
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -35,7 +35,11 @@ class Process {
         for (const std::string& s : argv)
             a.push_back(const_cast<char*>(s.c_str()));
         a.push_back(nullptr);
-        if (posix_spawn(&pid_, a[0], nullptr, nullptr, a.data(), environ) != 0) pid_ = -1;
+        pid_ = support::fork_tied();
+        if (pid_ == 0) {
+            execv(a[0], a.data());
+            _exit(127);
+        }
     }
     ~Process() {
         if (pid_ <= 0) return;

@@ -1,6 +1,7 @@
 // Settings persistence: byte-exact files against an independent writer, the
 // restore at task start, the layout check, the save rules and the erase.
 #include "support/paths.h"
+#include "support/child.h"
 #include "support/task.h"
 #include "support/wait.h"
 
@@ -293,7 +294,7 @@ TEST_F(Nvram, FolderThatCannotTakeTheVersionLeavesTheUnitOnItsDefaults) {
     // A full folder: no file may grow past 4 KiB, and the version's slot lies
     // far beyond. The child must come through the start instead of resetting.
     fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = support::fork_tied();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         signal(SIGXFSZ, SIG_IGN);

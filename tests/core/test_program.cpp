@@ -1,6 +1,7 @@
 // The program shell: switches, log line format, exit statuses, FATAL.LOG,
 // and the small conversions. Whole-process cases run the real korvid.
 #include "core/runtime/h_database.h"
+#include "support/child.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_utils.h"
 #include "core/runtime/l_utils_internal.h"
@@ -44,7 +45,7 @@ ProcessRun run_korvid(std::vector<std::string> args, int sig = 0, int signal_aft
     char dir[] = "/tmp/korvid-test-XXXXXX";
     if (!mkdtemp(dir)) return r;
     const std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
-    pid_t pid = fork();
+    pid_t pid = support::fork_tied();
     if (pid == 0) {
         freopen(out.c_str(), "w", stdout);
         freopen(err.c_str(), "w", stderr);

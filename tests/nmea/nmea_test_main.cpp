@@ -1,5 +1,6 @@
 // The NMEA test program: a fresh settings database and root folder, the
 // mailboxes bound to their semaphores, as Main sets them up.
+#include "support/child.h"
 #include "nmea_test.h"
 
 #include "support/boot.h"
@@ -70,6 +71,7 @@ std::vector<GatewayMail> gateway_mails() {
 } // namespace ntest
 
 int main(int argc, char** argv) {
+    support::tie_to_test_run();
     char tmpl[] = "/tmp/korvid-nmea-XXXXXX";
     const char* root = mkdtemp(tmpl);
     if (root) setenv("KORVID_ROOT", root, 1);

@@ -1,4 +1,5 @@
 // The test program's set-up: a fresh root folder before anything reads it.
+#include "support/child.h"
 #include "platform_test.h"
 
 #include "core/runtime/h_database.h"
@@ -130,6 +131,7 @@ const std::string& root() {
 } // namespace ptest
 
 int main(int argc, char** argv) {
+    support::tie_to_test_run();
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test"))
             ptest::s_deathTestChild = true;

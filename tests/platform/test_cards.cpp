@@ -3,6 +3,7 @@
 // (read from files laid out here byte by byte), the update offer, the
 // profile file and the flash-store procedures.
 #include "platform_test.h"
+#include "support/child.h"
 
 #include "support/mail.h"
 #include "support/recording.h"
@@ -1378,7 +1379,7 @@ TEST_F(FlashStore, FailedCopyShowsItsErrorInsteadOfResetting) {
     fs::create_symlink(card(1), host_map_path("/mnt/mmc1"));
     const std::string log = ptest::root() + "/failed_copy.log";
     fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = support::fork_tied();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (!freopen(log.c_str(), "w", stdout)) _exit(126);
@@ -1389,7 +1390,10 @@ TEST_F(FlashStore, FailedCopyShowsItsErrorInsteadOfResetting) {
         [&] { return ptest::read_file(log).find("ERROR: ") != std::string::npos; }, 30000);
     // The error screen stays ten seconds; a reset would end the process then.
     int status = 0;
-    const bool ended = eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);
+    // Held for a fixed span: the reset would come from the unit's own ten
+    // seconds, which a loaded machine does not lengthen.
+    const bool ended =
+        !support::holds_for([&] { return waitpid(pid, &status, WNOHANG) != pid; }, 20000);
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

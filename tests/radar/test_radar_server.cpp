@@ -4,6 +4,7 @@
 // with a recorder in place of the GMSG sender, and its playback of a
 // recording. (The frames it sends are checked against the emulated sensor,
 // and the sharing between real units, in tests/system.)
+#include "support/child.h"
 #include "core/runtime/datatype.h"
 #include "core/runtime/gmsg.h"
 #include "core/runtime/gmsg_info.h"
@@ -604,6 +605,7 @@ TEST_F(RadarShare, PlaybackStepsThroughTheRecordingAndLoops) {
 } // namespace
 
 int main(int argc, char** argv) {
+    support::tie_to_test_run();
     ::testing::InitGoogleTest(&argc, argv);
     // The working directory (where a recording is played from) is a folder of
     // the test's own.

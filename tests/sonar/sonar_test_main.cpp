@@ -1,4 +1,5 @@
 // The sonar test program: a fresh root folder and settings database.
+#include "support/child.h"
 #include "sonar_test.h"
 
 #include "support/boot.h"
@@ -65,6 +66,7 @@ void set_u32(const char (&key)[5], U32 v) {
 } // namespace stest
 
 int main(int argc, char** argv) {
+    support::tie_to_test_run();
     setenv("KORVID_ROOT", stest::root().c_str(), 1);
     setenv("KORVID_SCHED", "normal", 1);
     setenv("KORVID_NO_WINDOW", "1", 1);

@@ -5,13 +5,13 @@
 // KORVID_RADAR_SCENE and NVRAM_PROBE.
 #pragma once
 
+#include "support/child.h"
 #include "net_units.h"
 
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -54,7 +54,12 @@ class RadarNetwork {
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        ok_ = posix_spawnp(&sensor_, "ip", nullptr, nullptr, argv.data(), environ) == 0;
+        sensor_ = support::fork_tied();
+        if (sensor_ == 0) {
+            execvp("ip", argv.data());
+            _exit(127);
+        }
+        ok_ = sensor_ > 0;
         env.push_back("KORVID_IFACE=eth0");
         // The quick configuration of the first start is done (unless the
         // test starts as a new owner does).

@@ -68,6 +68,21 @@ if(KORVID_CHECK_RELEASE AND NOT KORVID_ONLY)
   cmake_host_system_information(RESULT korvid_cores QUERY NUMBER_OF_LOGICAL_CORES)
   set(KORVID_RELEASE_JOBS ${korvid_cores} CACHE STRING "Compile jobs of the Release korvid built beside the tests")
   set(korvid_release_dir ${CMAKE_BINARY_DIR}/release)
+  # Linked by another linker than the tests' programs, so that every run
+  # links the program with two: GNU ld beside mold or lld, lld beside GNU ld.
+  # Each takes what another tolerates differently (a library linked whole
+  # twice is fine for mold and a stop for the others).
+  if(KORVID_LINKER STREQUAL "mold" OR KORVID_LINKER STREQUAL "lld")
+    set(korvid_release_linker bfd)
+  else()
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" KORVID_HAS_LD_lld)
+    if(KORVID_HAS_LD_lld)
+      set(korvid_release_linker lld)
+    else()
+      set(korvid_release_linker ${KORVID_LINKER})
+    endif()
+  endif()
   ExternalProject_Add(korvid_release
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${korvid_release_dir}
@@ -77,7 +92,7 @@ if(KORVID_CHECK_RELEASE AND NOT KORVID_ONLY)
                "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -g1 -DNDEBUG"
                -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
                -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-               -DKORVID_LINKER=${KORVID_LINKER}
+               -DKORVID_LINKER=${korvid_release_linker}
                -DKORVID_CCACHE=${KORVID_CCACHE}
                -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF -DKORVID_BUILD_FUZZ=OFF
                -DKORVID_KEEP_RELOCS=ON

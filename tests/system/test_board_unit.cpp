@@ -3,6 +3,7 @@
 // the control FIFO, the keypad FIFO, the far ends of the serial lines. Tests
 // that need a task of a subsystem not yet built skip with a message.
 #include "support/files.h"
+#include "support/child.h"
 #include "support/need.h"
 #include "support/paths.h"
 #include "support/unit.h"
@@ -315,7 +316,7 @@ TEST(BoardUnit, PresenterShowsTheScreenInAWindow) {
     // the unit would then lose when that run ends.
     int said[2];
     ASSERT_EQ(pipe(said), 0);
-    pid_t x = fork();
+    pid_t x = support::fork_tied();
     if (x == 0) {
         close(said[0]);
         int null = open("/dev/null", O_WRONLY);

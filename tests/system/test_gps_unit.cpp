@@ -5,6 +5,7 @@
 // the replies and send each its set-up, which the receiver checks (frame
 // checksums) and logs.
 #include "support/command.h"
+#include "support/child.h"
 #include "support/files.h"
 #include "support/need.h"
 #include "support/paths.h"
@@ -73,7 +74,7 @@ pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log
                             std::string(kind) + " " + std::to_string(baud) + " " +
                             u.path("/host/ttyS0") + " " + u.path("/host/ttyS0.baud") + " " + log +
                             " --seconds 300";
-    const pid_t sim = fork();
+    const pid_t sim = support::fork_tied();
     if (sim == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);

@@ -570,11 +570,17 @@ TEST(NavUnit, DeleteAllLeavesAnEmptyStore) {
     ASSERT_TRUE(
         eventually([&] { return support::ask(fd, "\r\n?", {"\n\r"}, 500) == "#ACK\n\r"; }, 60000))
         << u.log();
-    EXPECT_EQ(support::ask(fd, "#c\r", {"\n\r"}, 20000), "#ACK\n\r");
-    const std::string after = store_probe(u.path(""), "dump");
-    EXPECT_EQ(after.find("wp "), std::string::npos) << after;
-    EXPECT_EQ(after.find("route "), std::string::npos) << after;
-    EXPECT_EQ(after.find("path "), std::string::npos) << after;
+    EXPECT_EQ(support::ask(fd, "#c\r", {"\n\r"}, 20000), "#ACK\n\r") << u.log();
+    // The store is emptied by the navigation task after the answer: its
+    // dump without a record is the sign the deletion ran.
+    std::string after;
+    EXPECT_TRUE(eventually([&] {
+        after = store_probe(u.path(""), "dump");
+        return after.find("wp ") == std::string::npos &&
+               after.find("route ") == std::string::npos &&
+               after.find("path ") == std::string::npos;
+    })) << after
+        << u.log();
     close(fd);
 }
 

@@ -5,6 +5,7 @@
 // with the control FIFO's settings dump and compared with what PROJ and
 // Python's calendar make of the same log.
 #include "support/nmea_fix.h"
+#include "support/child.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
@@ -192,9 +193,8 @@ TEST(NmeaUnit, GpsfakeReplayMovesTheBoat) {
              "for i in $(seq 100); do gpspipe -r 127.0.0.1:%d >'%s' 2>/dev/null && break; "
              "sleep 1; done",
              port, log.c_str(), u.path("/gpsfake.out").c_str(), port, far.c_str());
-    pid_t player = fork();
+    pid_t player = support::fork_tied();
     if (player == 0) {
-        setpgid(0, 0);
         execl("/bin/sh", "sh", "-c", cmd, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -207,11 +207,8 @@ TEST(NmeaUnit, GpsfakeReplayMovesTheBoat) {
                    std::fabs(number(got, "ILON") - strtod(want.at("ILON").c_str(), nullptr)) <= 1.0;
         },
         120000);
-    // gpsfake may outlive a TERM: the whole group goes.
-    kill(-player, SIGTERM);
-    usleep(200000);
-    kill(-player, SIGKILL);
-    waitpid(player, nullptr, 0);
+    // gpsfake may outlive a TERM: it, its gpsd and gpspipe all go.
+    support::end_tree(player);
     ASSERT_TRUE(arrived) << "ILAT " << got["ILAT"] << " ILON " << got["ILON"] << "\n"
                          << slurp(u.path("/gpsfake.out"));
     EXPECT_NEAR(number(got, "ISOG"), strtod(want.at("ISOG").c_str(), nullptr), 1e-3);

@@ -2,6 +2,7 @@
 // '#' commands, then the navigation item stream sent to the unit with
 // lrzsz's `sx --1k` and read back with `rx`.
 #include "support/command.h"
+#include "support/child.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
@@ -41,7 +42,7 @@ std::string talk(int fd, const std::string& s, int wait_ms = 10000) {
 // Starts an lrzsz program with the port's far end as its stdout, and as its
 // stdin unless `input` names another descriptor.
 pid_t start_lrzsz(const Unit& u, const std::vector<std::string>& argv, int input = -1) {
-    const pid_t pid = fork();
+    const pid_t pid = support::fork_tied();
     if (pid == 0) {
         const int fd = open(u.path("/host/ttyS0").c_str(), O_RDWR | O_NOCTTY);
         if (fd < 0 || chdir(u.path("").c_str()) != 0) _exit(126);
@@ -78,7 +79,7 @@ int run_lrzsz(const Unit& u, const std::vector<std::string>& argv) {
 int run_rx(const Unit& u, const std::string& file) {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) return -1;
-    const pid_t cat = fork();
+    const pid_t cat = support::fork_tied();
     if (cat == 0) {
         const int fd = open(u.path("/host/ttyS0").c_str(), O_RDONLY | O_NOCTTY);
         if (fd < 0) _exit(126);

@@ -6,6 +6,7 @@
 // steps; the autopilot finds the unit's update service and fetches its
 // software in 12-byte messages and 512-byte chunks. Root only.
 #include "net_units.h"
+#include "support/child.h"
 #include <gtest/gtest.h>
 #include "support/command.h"
 #include "support/golden.h"
@@ -40,7 +41,7 @@ class Peer {
         const std::string cmd = "exec ip netns exec " + net.ns(2) + " " KORVID_PYTHON " " +
                                 ACCUPDATE_PEER + " --address " + UnitNetwork::address(2) +
                                 " --out " + out_ + " " + args + " 2>" + dir + "/peer.err";
-        pid_ = fork();
+        pid_ = support::fork_tied();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);

@@ -4,6 +4,7 @@
 // device loses its values and raises its loss alarm once, and hostile
 // packets leave the unit answering.
 #include "net_units.h"
+#include "support/child.h"
 #include <gtest/gtest.h>
 #include "support/command.h"
 #include "support/golden.h"
@@ -43,7 +44,7 @@ class Generator {
         const std::string cmd = "exec ip netns exec " + net.ns(1) + " " KORVID_PYTHON " " +
                                 N2KGEN_TOOL + " --quiet --interval 0.5 --to " +
                                 UnitNetwork::address(1) + " " + args;
-        pid_ = fork();
+        pid_ = support::fork_tied();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);

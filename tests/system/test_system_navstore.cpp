@@ -2,6 +2,7 @@
 // journal appends restarts every time with everything it had saved; a flash
 // store of more waypoints than the group tree can link keeps them all.
 #include "support/command.h"
+#include "support/child.h"
 #include "support/need.h"
 #include "support/paths.h"
 #include "support/wait.h"
@@ -62,7 +63,7 @@ Churn churn_killed(const std::string& root, std::mt19937& rng, long start_us) {
     };
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
-    const pid_t pid = fork();
+    const pid_t pid = support::fork_tied();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);

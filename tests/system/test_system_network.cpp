@@ -1,6 +1,7 @@
 // Units on a network of their own: they announce their services, find each
 // other's, and notice a link that goes down.
 #include "net_units.h"
+#include "support/child.h"
 
 #include <gtest/gtest.h>
 
@@ -333,7 +334,7 @@ TEST(SystemNetwork, AUnitUsesTheOthersGpsAndGivesItUpWhenItFallsSilent) {
                             " plain 38400 " + server.path("/host/ttyS0") + " " +
                             server.path("/host/ttyS0.baud") + " " + server.path("/gpssim.log") +
                             " --seconds 600";
-    pid_t sim = fork();
+    pid_t sim = support::fork_tied();
     if (sim == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);

@@ -10,6 +10,7 @@
 // synchronisation, and a unit pulled out of its head during its own; a menu
 // open on one unit keeps the other's closed.
 #include "gateway_peer.h"
+#include "support/child.h"
 #include "support/accsim.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -43,7 +44,7 @@ constexpr int kLinkMs = 60000;
 class Child {
   public:
     explicit Child(const std::string& cmd) {
-        pid_ = fork();
+        pid_ = support::fork_tied();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
             _exit(127);

@@ -6,6 +6,7 @@
 // attention word, the connection alert, a receiver alarm and the data-age
 // message; and a receiver whose software needs the download.
 #include "support/accsim.h"
+#include "support/child.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/need.h"
@@ -34,7 +35,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 class Peer {
   public:
     explicit Peer(const std::string& cmd) {
-        pid_ = fork();
+        pid_ = support::fork_tied();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
             _exit(127);

@@ -5,6 +5,7 @@
 // east of it, the legends, detail levels and forecast mode, and the
 // receiver's screens.
 #include "support/accsim.h"
+#include "support/child.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/need.h"
@@ -31,7 +32,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 class Peer {
   public:
     explicit Peer(const std::string& cmd) {
-        pid_ = fork();
+        pid_ = support::fork_tied();
         if (pid_ == 0) {
             execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
             _exit(127);

@@ -5,15 +5,20 @@
                                    what it does
   tool_manners.py refuse TOOL...   a bad argument gets one line on standard
                                    error and a failing status, no traceback
-  tool_manners.py gwsim GWSIM      each head reports its own unit type, and a
+  tool_manners.py gwsim GWSIM      each head reports its own unit type, a
                                    head follows a unit started again (its
-                                   port made anew, the device pointed at it)
+                                   port made anew, the device pointed at it),
+                                   and a head whose unit has gone never opens
+                                   another program's port that takes the
+                                   number of its old one
 
 Nothing here touches a network: every refused argument is refused before
 a tool opens anything.
 """
+import ctypes
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -30,6 +35,15 @@ BAD = {
     "qlsim": [["--listen", "70000"], ["--listen", "-1"], ["--unit", "999.1.1.1"],
               ["--version", "0x1FFFFFFFF"], ["--script", "/nonexistent/script"]],
 }
+
+
+PR_SET_PDEATHSIG = 1
+
+
+def end_with_this_process():
+    """In a child before it runs its program: it is killed when the
+    process that started it ends, however that ends."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def fail(text):
@@ -122,49 +136,106 @@ def new_port(link):
     return master
 
 
-def wait_log(path, text, limit=15.0):
+def wait_log(path, text, limit=15.0, times=1):
+    """True once `text` stands in the log `times` times."""
     end = time.monotonic() + limit
     while time.monotonic() < end:
         with open(path) as f:
-            if text in f.read():
+            if f.read().count(text) >= times:
                 return True
         time.sleep(0.05)
     return False
 
 
+def terminal_numbered(name, held):
+    """A new pseudo-terminal (master, slave) named `name`, as the next
+    program that makes one gets the lowest free number; None when another
+    program took that number first. Those made on the way stay in `held`."""
+    for _ in range(64):
+        master, slave = os.openpty()
+        if os.ttyname(slave) == name:
+            return master, slave
+        held += [master, slave]
+    return None
+
+
+def opened_by(pid, name):
+    """Whether process `pid` holds `name` open."""
+    fds = f"/proc/{pid}/fd"
+    for fd in os.listdir(fds):
+        try:
+            if os.readlink(f"{fds}/{fd}") == name:
+                return True
+        except OSError:
+            pass
+    return False
+
+
 def check_gwsim(gwsim):
     bad = 0
+    held = []
     with tempfile.TemporaryDirectory() as d:
-        a_dev, b_dev, log = f"{d}/a", f"{d}/b", f"{d}/gw.log"
+        a_dev, b_dev, log, control = f"{d}/a", f"{d}/b", f"{d}/gw.log", f"{d}/gw.control"
         a, b = new_port(a_dev), new_port(b_dev)
         open(log, "w").close()
-        gw = subprocess.Popen([gwsim, a_dev, b_dev, "--log", log])
+        os.mkfifo(control)
+        gw = subprocess.Popen([gwsim, a_dev, b_dev, "--log", log, "--control", control],
+                              preexec_fn=end_with_this_process)
+        commands = os.open(control, os.O_RDWR)
         try:
             if not wait_log(log, "ready"):
                 return fail("gwsim did not start")
             types = (ask(a, 0), ask(b, 0))
             if types != (0, 1):
                 bad += fail(f"unit types of heads A and B: {types}, not (0, 1)")
-            # Unit B started again: its port goes, a new one comes.
-            os.close(b)
+            # Unit B started again: its new port is made before the old one
+            # goes, so it has a number of its own, and only the link tells
+            # the head where its unit is now.
+            old_b = b
+            b = new_port(b_dev)
+            os.close(old_b)
             if not wait_log(log, "head B lost its unit"):
                 bad += fail("head B did not see its unit go")
-            b = new_port(b_dev)
             if not wait_log(log, "head B reopened"):
                 bad += fail("head B did not follow the new port")
             if ask(b, 0) != 1:
                 bad += fail("head B does not answer on the new port")
             if ask(a, 0) != 0:
                 bad += fail("head A stopped answering")
+            # Unit B goes for good; its link still names its terminal. The
+            # next program to make a port gets that terminal's number.
+            stale = os.readlink(b_dev)
+            os.close(b)
+            if not wait_log(log, "head B lost its unit", times=2):
+                bad += fail("head B did not see its unit go the second time")
+            other = terminal_numbered(stale, held)
+            if other is None:
+                print(f"{stale} was taken by another program first: the stale link is not checked")
+            else:
+                held += other
+                # Two commands answered: the head looked at its link at
+                # least once after the other port was there.
+                for n in (1, 2):
+                    os.write(commands, b"silent off\n")
+                    if not wait_log(log, "silent off", times=n):
+                        bad += fail("gwsim did not answer its control")
+                if opened_by(gw.pid, stale):
+                    bad += fail(f"head B opened {stale}, another program's port")
+                if "head B reopened" in open(log).read().split("head B lost its unit")[-1]:
+                    bad += fail("head B reopened a port its link did not name anew")
         finally:
             gw.terminate()
             gw.wait(10)
+            os.close(commands)
+            for fd in held:
+                os.close(fd)
             if bad:
                 print(open(log).read())
     return bad
 
 
 def main():
+    end_with_this_process()  # ends with the test run that started it
     if len(sys.argv) < 3:
         print(__doc__)
         return 2

@@ -42,6 +42,7 @@ import sys
 SHT_SYMTAB, SHT_RELA, SHT_NOBITS, SHT_DYNSYM = 2, 4, 8, 11
 SHF_ALLOC, SHF_EXECINSTR, SHF_TLS = 0x2, 0x4, 0x400
 STT_OBJECT, STT_FUNC, STT_SECTION, STT_FILE = 1, 2, 3, 4
+STB_WEAK = 2
 # x86-64 relocations that hold a 32-bit field relative to the place; the
 # field sits before the instruction's end, so the target is S + A + 4.
 PC_RELATIVE = {2, 4, 9, 41, 42}
@@ -118,6 +119,7 @@ class Program:
         self.names = collections.defaultdict(list)  # node -> symbol names
         self.local_file = {}  # (node, name) -> source file of a local symbol
         self.functions = set()
+        binds = collections.defaultdict(set)  # node -> bindings of its symbols
         starts = {}
         current_file = ""
         for name, value, size, typ, bind, shndx in self.symtab:
@@ -128,15 +130,33 @@ class Program:
                 continue
             starts[value] = max(starts.get(value, 0), size)
             self.names[value].append(name)
+            binds[value].add(bind)
             if bind == 0:
                 self.local_file[(value, name)] = current_file
             if typ == STT_FUNC:
                 self.functions.add(value)
         self.starts = sorted(starts)
         self.ends = [s + max(starts[s], 1) for s in self.starts]
+        # Copies of inline functions and template instances (vague
+        # linkage: every symbol weak).
+        self.weak = {n for n, b in binds.items() if b == {STB_WEAK}}
         self.edges = collections.defaultdict(set)
         self.gap_starts = []
         self._read_references()
+        self.referrers = collections.defaultdict(set)
+        for src, targets in self.edges.items():
+            for dst in targets:
+                if dst != src:
+                    self.referrers[dst].add(src)
+
+    def symbol_key(self, node, name):
+        """A symbol's name without its clone suffix; for a symbol local to
+        its file, with the file: two files' functions of an anonymous
+        namespace share their mangled name, and one being called says
+        nothing of the other."""
+        base = base_name(name)
+        file = self.local_file.get((node, name))
+        return (file, base) if file else base
 
     def symbol_at(self, addr):
         i = bisect.bisect_right(self.starts, addr) - 1
@@ -161,7 +181,10 @@ class Program:
         syms = self.symtab
         raw = []
         gap_targets = set()
+        code = [(s["addr"], s["addr"] + s["size"]) for s in self.elf.sections
+                if s["flags"] & SHF_EXECINSTR and s["flags"] & SHF_ALLOC]
         for section, relas in self.elf.relocations():
+            in_code = bool(section["flags"] & SHF_EXECINSTR)
             for place, typ, symi, addend in relas:
                 if symi == 0 or symi >= len(syms):
                     continue
@@ -179,6 +202,13 @@ class Program:
                         continue  # thread-local offsets and the like
                 else:
                     target, pc = value, False
+                # A switch's table of offsets (data relative to itself) into
+                # the code of the function that reads it: the entries name
+                # labels inside that function, and the +4 above is a guess
+                # that holds for code only, so an entry may seem to point
+                # past the function's end, into the next one.
+                if pc and not in_code and any(lo <= target <= hi for lo, hi in code):
+                    continue
                 raw.append((place, target, pc))
                 if self.symbol_at(target) is None:
                     gap_targets.add(target)
@@ -270,7 +300,7 @@ class Debug:
                 attrs[key] = val.rsplit("): ", 1)[-1].strip() if val.startswith("(") else val.strip()
             elif key in ("DW_AT_abstract_origin", "DW_AT_specification"):
                 attrs[key] = int(val.strip().strip("<>"), 16)
-            elif key in ("DW_AT_external", "DW_AT_ranges"):
+            elif key in ("DW_AT_external", "DW_AT_ranges", "DW_AT_declaration"):
                 attrs[key] = True
             elif key == "DW_AT_decl_line":
                 try:
@@ -324,8 +354,13 @@ class Debug:
         # The functions of one unit described but with no copy left at all
         # (inlined into every caller and folded away with no trace, or
         # inlined only into code that was removed): the source decides.
+        # A member's declaration in its class's description (full debugging
+        # information describes the types; line tables do not) is no copy:
+        # a constructor evaluated only at compile time leaves nothing else,
+        # and the verdict must not depend on how much is described.
         for off, (tag, attrs, _) in dies.items():
-            if tag == "DW_TAG_subprogram" and "DW_AT_name" in attrs:
+            if tag == "DW_TAG_subprogram" and "DW_AT_name" in attrs and \
+                    not attrs.get("DW_AT_declaration"):
                 self.key(off)
 
     def keys_of(self, node, plain):
@@ -333,7 +368,7 @@ class Debug:
         by its description's address, by its symbols' names, and for a
         symbol local to one file (the symbol table names the file) by that
         file and its plain name."""
-        keys = {base_name(name) for name in self.program.names[node]}
+        keys = {self.program.symbol_key(node, name) for name in self.program.names[node]}
         if node in self.out_of_line:
             keys.add(self.out_of_line[node])
         for name in self.program.names[node]:
@@ -646,7 +681,7 @@ def uncalled(path, source_dir, listed=()):
     for node in reached:
         called |= node_keys.get(node, set())
         for name in program.names.get(node, ()):
-            called.add(base_name(name))
+            called.add(program.symbol_key(node, name))
     for key, nodes in debug.inlined.items():
         if None in nodes or not nodes.isdisjoint(reached):
             called.add(key)
@@ -744,12 +779,22 @@ def uncalled(path, source_dir, listed=()):
         return False
 
     reached_names = {n for n in called if isinstance(n, str)}
+    # The functions defined in a header: inline, as the weak ones are.
+    in_header = {n for n, f in source_files(path, [n for n in program.functions if n not in reached]).items()
+                 if f.endswith((".h", ".hpp"))}
     candidates = {}
     with_symbol = set()
     for node in program.functions:
         keys = node_keys[node]
         with_symbol |= keys
         if node in reached or not keys.isdisjoint(called):
+            continue
+        # An inline function kept out of line only for uncalled functions
+        # (a build without inlining keeps one; an optimising build puts it
+        # into them and keeps none) goes with them: the verdict must not
+        # depend on what the build inlined.
+        users = program.referrers.get(node, set())
+        if users and users <= program.functions and (node in program.weak or node in in_header):
             continue
         for name in program.names[node]:
             if SANITIZER_INIT.match(name):
@@ -786,6 +831,18 @@ def uncalled(path, source_dir, listed=()):
         for entry in by_last.get(name) or [name]:
             found[entry].add(relative(unit))
     return found
+
+
+def ours(name):
+    """Whether a found name is a function of our own to judge: the standard
+    library's templates instantiated in our files are not, and neither are
+    what the compiler makes of one of ours (a lambda goes with the function
+    it stands in, a thunk with the function it adjusts for), which a build
+    keeps or leaves as it inlines."""
+    if name.startswith(("std::", "__gnu_cxx::", "__gthread", "__cxxabiv1::", "virtual thunk",
+                        "non-virtual thunk")):
+        return False
+    return "{lambda(" not in name
 
 
 def canonical(name):
@@ -836,16 +893,22 @@ def main():
     path, source_dir, exceptions_path = sys.argv[1:]
     exceptions = read_exceptions(exceptions_path)
     found = collections.defaultdict(set)
+    also = {}  # a found name -> the plain name it is listed by as well
     for name, files in uncalled(path, source_dir, exceptions).items():
+        if not ours(canonical(name)):
+            continue
         found[canonical(name)] |= files
+        if "(anonymous namespace)::" in name:
+            also[canonical(name)] = last_part(canonical(name))
     listed = {canonical(name) for name in exceptions}
+    answered = set(found) | set(also.values())
     failed = False
     for name in sorted(found):
-        if name not in listed:
+        if name not in listed and also.get(name) not in listed:
             failed = True
             print(f"uncalled: {name} ({', '.join(sorted(found[name]))})")
     for name, (reason, line) in sorted(exceptions.items(), key=lambda e: e[1][1]):
-        if canonical(name) not in found:
+        if canonical(name) not in answered:
             failed = True
             print(f"{exceptions_path}:{line}: {name} is called now (or gone): remove it from the list")
     if not failed:

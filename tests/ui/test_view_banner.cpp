@@ -121,7 +121,7 @@ TEST_F(ViewBanner, SuppressionHidesTheStateBannerButNotARecording) {
     // shows nothing in it.
     set_u32("CDSM", TRUE);
     set_u32("CCST", STATE_SIMULATION);
-    EXPECT_FALSE(eventually(banner_shown, 1000));
+    EXPECT_TRUE(support::holds_for([] { return !banner_shown(); }, 1000));
 
     // A sonar recording says so, suppressed or not, and blinks as well.
     set_u32("CSRE", TRUE);

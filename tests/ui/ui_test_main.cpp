@@ -1,6 +1,7 @@
 // The test program's set-up (a fresh root, the settings database, the
 // mailbox semaphores), the shared helpers, and the view-selection pop-up's
 // calls, counted.
+#include "support/child.h"
 #include "ui_test.h"
 
 #include "support/mail.h"
@@ -398,6 +399,7 @@ void GUI_vRegisterSelectViewMenu(void) {
 }
 
 int main(int argc, char** argv) {
+    support::tie_to_test_run();
     setenv("KORVID_ROOT", uitest::root().c_str(), 1);
     setenv("KORVID_SCHED", "normal", 1);
     setenv("KORVID_NO_WINDOW", "1", 1);

@@ -1,4 +1,5 @@
 #include "support/accsim.h"
+#include "support/child.h"
 
 #include "support/files.h"
 #include "support/paths.h"
@@ -20,7 +21,7 @@ SerialPeer::SerialPeer(Unit& u, const char* script, const std::string& port,
     // may not raise a priority, nice says so and runs it as it is).
     const std::string cmd = std::string("exec nice -n -10 /usr/bin/python3 ") + script + " " +
                             u.path(port) + " " + args + " --log " + log_ + " --control " + control_;
-    pid_ = fork();
+    pid_ = support::fork_tied();
     if (pid_ == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);

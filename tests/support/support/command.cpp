@@ -1,4 +1,5 @@
 #include "support/command.h"
+#include "support/child.h"
 
 #include <csignal>
 #include <cstdio>
@@ -42,7 +43,7 @@ std::optional<std::string> command_output(const std::string& command) {
 CommandResult run_killed_after(const std::string& command, const std::string& out_file,
                                int kill_after_us) {
     const std::string cmd = command + " > " + shell_quote(out_file);
-    const pid_t pid = fork();
+    const pid_t pid = support::fork_tied();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);

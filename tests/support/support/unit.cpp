@@ -1,4 +1,5 @@
 #include "support/unit.h"
+#include "support/child.h"
 
 #include "support/command.h"
 #include "support/files.h"
@@ -42,7 +43,7 @@ Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<s
     if (args.empty()) args.push_back("nodisclaimer");
     for (const std::string& e : env)
         if (e == "KORVID_SIMULATOR=1") simulator_ = true;
-    pid_ = fork();
+    pid_ = support::fork_tied();
     if (pid_ == 0) {
         if (!freopen(log_.c_str(), "w", stdout) ||
             !freopen((root_ + "/unit.err").c_str(), "w", stderr))
