@@ -119,6 +119,7 @@ class Program:
         self.names = collections.defaultdict(list)  # node -> symbol names
         self.local_file = {}  # (node, name) -> source file of a local symbol
         self.functions = set()
+        self.sizes = {}
         binds = collections.defaultdict(set)  # node -> bindings of its symbols
         starts = {}
         current_file = ""
@@ -129,6 +130,7 @@ class Program:
             if typ not in (STT_FUNC, STT_OBJECT) or shndx == 0 or shndx >= 0xFF00:
                 continue
             starts[value] = max(starts.get(value, 0), size)
+            self.sizes[value] = max(self.sizes.get(value, 0), size)
             self.names[value].append(name)
             binds[value].add(bind)
             if bind == 0:
@@ -148,6 +150,30 @@ class Program:
             for dst in targets:
                 if dst != src:
                     self.referrers[dst].add(src)
+
+    def only_through_twins(self, reached):
+        """The reached functions that only a twin's jump reaches: identical
+        code folding (-Os) leaves one function's symbol as a lone jump into
+        another that has the same body. The code runs, but the function
+        jumped into is not called for it; a build that folds the other way,
+        or not at all, tells the same."""
+        thunks = set()
+        for node in self.functions:
+            size = self.sizes.get(node, 0)
+            if size not in (2, 5) or len(self.edges.get(node, ())) != 1:
+                continue
+            for s in self.elf.sections:
+                if s["addr"] <= node < s["addr"] + s["size"] and s["flags"] & SHF_EXECINSTR:
+                    op = self.elf.data[s["off"] + node - s["addr"]]
+                    if (size, op) in ((5, 0xE9), (2, 0xEB)):
+                        thunks.add(node)
+                    break
+        out = set()
+        for node in reached & self.functions:
+            users = {u for u in self.referrers.get(node, ()) if u in reached}
+            if users and users <= thunks and node not in self.roots():
+                out.add(node)
+        return out
 
     def symbol_key(self, node, name):
         """A symbol's name without its clone suffix; for a symbol local to
@@ -668,6 +694,7 @@ def uncalled(path, source_dir, listed=()):
         raise SystemExit(f"{path} has no debugging information: the check needs at least line "
                          "tables (-g1) to find the source of each function and its inlined copies")
     reached = program.reached()
+    reached -= program.only_through_twins(reached)
     debug = Debug(program, path)
     local_names = sorted({base_name(name) for (node, name) in program.local_file
                           if node in program.functions})
