@@ -7,8 +7,9 @@
 // The shared navigation data: marks, man overboard, synchronisations and
 // their screens, the set-up menu by the room on both sides, sending once,
 // the status screen, erasing the link, a gateway pulled out during a
-// synchronisation, and a unit pulled out of its head during its own; a menu
-// open on one unit keeps the other's closed.
+// synchronisation, and a unit pulled out of its head during its own; a
+// gateway restarted empty under two units that share a set; a menu open on
+// one unit keeps the other's closed.
 #include "gateway_peer.h"
 #include "support/child.h"
 #include "support/accsim.h"
@@ -897,6 +898,17 @@ std::vector<int> sync_commands(const Gateway& gw, const char* head) {
     return out;
 }
 
+// The unit-link layer's dump once it shows the results of a
+// synchronisation (or as it stands when they do not come).
+std::string results_shown(Unit& u) {
+    std::string shown;
+    eventually([&] {
+        shown = u.dump("peerweave");
+        return shown.rfind("view results\n", 0) == 0;
+    });
+    return shown;
+}
+
 // A link at sequence 7 that holds LINK1 and LINK2: a unit that has not
 // met it offers the sync menu.
 constexpr const char* kLinkAtSeven =
@@ -1186,15 +1198,10 @@ TEST(UnitLinkUnits, TheLinkedUnitsSynchronisationWaitsForThisUnitsChoice) {
     const std::vector<std::string> all = {"LINK1", "LINK2", "SYNA1", "SYNA2",
                                           "SYNA3", "SYNA4", "SYNA5"};
     EXPECT_EQ(names(flash_waypoints(b)), all);
-    std::string shown;
-    EXPECT_TRUE(eventually([&] {
-        shown = b.dump("peerweave");
-        return shown.rfind("view results\n", 0) == 0;
-    })) << shown;
-    EXPECT_EQ(shown, "view results\n"
-                     "result    7 Waypoints added to Unit\n"
-                     "result    1 Waypoints removed from Unit\n"
-                     "result No Change in Peerweave Data\n")
+    EXPECT_EQ(results_shown(b), "view results\n"
+                                "result    7 Waypoints added to Unit\n"
+                                "result    1 Waypoints removed from Unit\n"
+                                "result No Change in Peerweave Data\n")
         << b.log() << gw.log();
     EXPECT_FALSE(b.logged("PEERWEAVE: synchronisation 4 started")) << b.log();
     for (Unit* u : {&a, &b})
@@ -1519,6 +1526,120 @@ TEST(UnitLinkUnits, TheLinkedUnitLostDuringItsSynchronisationLeavesATrackedOneHe
     std::sort(onLink.begin(), onLink.end());
     EXPECT_EQ(names(flash_waypoints(b)), onLink);
     EXPECT_EQ(b.setting("CNLC"), "1") << "B still takes part";
+}
+
+// Presses `keys` on a unit's sync menu and waits until the
+// synchronisation of kind `mode` they start has finished.
+void choose(Unit& u, const char* keys, int mode, const Gateway& gw) {
+    u.keys(keys);
+    const std::string done = "PEERWEAVE: synchronisation " + std::to_string(mode) + " finished";
+    ASSERT_TRUE(eventually([&] { return u.logged(done); }, kLinkMs)) << u.log() << gw.log();
+}
+
+// The gateway restarted with its storage empty at sequence 0, while both
+// units share BUOY, SV001, WP002 and the route HOME RUN through it (B also
+// holds ICE, locked). A's status reaches the new gateway before A has
+// written its identification there: each unit still offers the sync menu,
+// with the other unit on line and nothing said of its software (the two
+// run one build). B keeps its data: the whole
+// set goes on the link, ICE stays locked on B; A then keeps the network's:
+// its store stays as it was. Both units and the link hold one set, and
+// each result box says what happened to that unit's data.
+TEST(UnitLinkUnits, AGatewayRestartedEmptyIsFilledAgainByOneUnitsChoice) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    const std::string route = "--route 'HOME RUN:BUOY,SV001,WP002'";
+    auto store = [route](const std::string& waypoints) {
+        return [=](const std::string& root) {
+            const std::string cmd = std::string("/usr/bin/python3 ") + KORVID_NAVSEED + " '" +
+                                    root + "' " + waypoints + " " + route;
+            ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+        };
+    };
+    const std::string set3 =
+        "--waypoint BUOY,1000,2000 --waypoint SV001,3000,2000 --waypoint WP002,5000,2000";
+    Unit a(store(set3));
+    Unit b(store(set3 + " --waypoint ICE,7000,9000,locked"));
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    const std::string bPort = b.path("/host/ttyS1");
+    auto gw = std::make_unique<Gateway>(a, bPort, "--sequence 7");
+    // The set the units share: A keeps its data on the link, B then merges
+    // its own with it.
+    ASSERT_NO_FATAL_FAILURE(both_offered(a, b, *gw));
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    ASSERT_NO_FATAL_FAILURE(choose(a, "DOWN RIGHT RIGHT", 1, *gw));
+    ASSERT_TRUE(layer_has_keys(b)) << b.log();
+    ASSERT_NO_FATAL_FAILURE(choose(b, "RIGHT", 3, *gw));
+    const std::vector<std::string> set = {"BUOY", "SV001", "WP002"};
+    const std::vector<std::string> setAndIce = {"BUOY", "ICE", "SV001", "WP002"};
+    const std::string homeRun = "rt HOME RUN 0 BUOY,SV001,WP002";
+    ASSERT_EQ(names(flash_waypoints(b)), setAndIce);
+    ASSERT_EQ(line_of(flash_routes(b), "rt HOME RUN "), homeRun);
+    for (Unit* u : {&a, &b}) {
+        ASSERT_TRUE(eventually([&] { return u->setting("CNLC") == "1"; })) << u->log();
+        u->keys("EXIT EXIT");
+    }
+    ASSERT_TRUE(eventually([&] { return a.setting("SGSQ") == b.setting("SGSQ"); }))
+        << a.setting("SGSQ") << " " << b.setting("SGSQ");
+    ASSERT_NE(a.setting("SGSQ"), "0");
+
+    // The gateway goes and comes back empty. A's status reaches it before
+    // A has introduced itself again: A is held off the line (its requests
+    // unanswered) while the gateway holds a status of A that says on line,
+    // until B has met the gateway again.
+    gw.reset();
+    gw = std::make_unique<Gateway>(a, bPort, "");
+    ASSERT_TRUE(eventually([&] { return gw->count("ready") == 2; })) << gw->log();
+    gw->command("unplug A");
+    // On line and taking part (bits 0, 1 and 7).
+    gw->command("register A 65 131");
+    ASSERT_TRUE(eventually([&] { return b.logged_count("GATEWAY: handshake done") == 2; }, kLinkMs))
+        << b.log() << gw->log();
+    gw->command("plug A");
+    auto offered = [](Unit& u) { return u.logged_count("PEERWEAVE: synchronisation offered"); };
+    for (Unit* u : {&a, &b})
+        ASSERT_TRUE(eventually([&] { return offered(*u) == 2; }, 2 * kLinkMs))
+            << u->log() << gw->log();
+    ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
+        << a.log() << b.log() << gw->log();
+    for (Unit* u : {&a, &b}) {
+        ASSERT_TRUE(layer_has_keys(*u)) << u->log();
+        EXPECT_EQ(u->dump("peerweave").rfind("view sync-menu\n", 0), 0u) << u->dump("peerweave");
+    }
+
+    // B: "Keep Data on this Unit", "Yes".
+    ASSERT_NO_FATAL_FAILURE(choose(b, "DOWN RIGHT RIGHT", 1, *gw));
+    EXPECT_EQ(results_shown(b), "view results\n"
+                                "result No Change in Unit Data\n"
+                                "result    3 Waypoints added to Peerweave\n"
+                                "result    1 Routes added to Peerweave\n")
+        << b.log() << gw->log();
+    // A's menu waited for A's user: "Keep Data on the Network", "Yes".
+    ASSERT_EQ(offered(a), 2u) << a.log();
+    ASSERT_TRUE(layer_has_keys(a)) << a.log();
+    ASSERT_NO_FATAL_FAILURE(choose(a, "DOWN DOWN RIGHT RIGHT", 2, *gw));
+    EXPECT_EQ(results_shown(a), "view results\n"
+                                "result No Change in Unit Data\n"
+                                "result No Change in Peerweave Data\n")
+        << a.log() << gw->log();
+
+    // One set on the link and on both units, ICE still B's alone.
+    std::vector<std::string> sent = sent_waypoints(*gw, "B");
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, set) << gw->log();
+    EXPECT_EQ(gw->count("head B route new \"HOME RUN\""), 1u) << gw->log();
+    EXPECT_EQ(names(flash_waypoints(a)), set);
+    EXPECT_EQ(names(flash_waypoints(b)), setAndIce);
+    EXPECT_EQ(line_of(flash_waypoints(b), "wp ICE "), "wp ICE 7000 9000 1 1");
+    for (Unit* u : {&a, &b}) {
+        EXPECT_EQ(line_of(flash_routes(*u), "rt HOME RUN "), homeRun);
+        EXPECT_TRUE(eventually([&] { return u->setting("CNLC") == "1"; })) << u->log();
+        EXPECT_FALSE(u->logged("incompatible")) << u->log();
+    }
+    EXPECT_TRUE(eventually([&] { return a.setting("SGSQ") == b.setting("SGSQ"); }))
+        << a.setting("SGSQ") << " " << b.setting("SGSQ");
+    for (Unit* u : {&a, &b})
+        u->keys("EXIT EXIT");
 }
 
 } // namespace

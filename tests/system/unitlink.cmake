@@ -2,7 +2,8 @@
 # pymodbus), a head on each unit's accessory port: the handshake, the shared
 # position, clock, depth and alarm settings, the firmware gate and download,
 # the incompatible linked unit and the removal on an Ethernet network; the
-# shared waypoints, synchronisations and the unit-link screens.
+# shared waypoints, synchronisations, a gateway restarted empty and the
+# unit-link screens.
 korvid_test(test_unitlink_units
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_unitlink_units.cpp
   PROPERTIES ENVIRONMENT KORVID_SCHED=normal TIMEOUT 900

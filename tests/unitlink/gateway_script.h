@@ -139,6 +139,8 @@ class GatewayTask : public ::testing::Test {
         gw_handle_mail(&mail<GENERIC_MESSAGE>(CMD_ID_RUN_SYSTEM)->msghdr);
         pump();
         regs[64] = NAVLINK_CONNECT_FULL;
+        // The linked unit's identification block names its model.
+        regs[37] = 289;
         regs[43] = 3;
     }
     void TearDown() override {

@@ -682,6 +682,28 @@ TEST_F(NavTask, StartUpDecision) {
     }
 }
 
+// A gateway that has just started shows the linked unit on line before it
+// has written its identification block: the zeros read there leave the
+// linked unit's capacity as it was (room for its routes when this unit
+// sends its own), and the block is read again once the gateway link task
+// has the linked unit on line.
+TEST_F(NavTask, AnIdentificationNotYetWrittenLeavesTheCapacityUntilItIsRead) {
+    found();
+    ASSERT_TRUE(read(GW_REG_IDENTIFY));
+    EXPECT_EQ(gwn_status()->u2MaxWaypoints, 2950);
+    EXPECT_EQ(gwn_status()->u2MaxRoutes, 50);
+    regs[37] = 289;
+    regs[40] = 100;
+    regs[41] = 7;
+    log.clear();
+    put("RONL", 1);
+    serve();
+    EXPECT_TRUE(read(GW_REG_IDENTIFY));
+    EXPECT_EQ(gwn_status()->u2Model, 289u);
+    EXPECT_EQ(gwn_status()->u2MaxWaypoints, 100);
+    EXPECT_EQ(gwn_status()->u2MaxRoutes, 7);
+}
+
 // The linked unit is synchronising when this unit starts: the start-up
 // waits for that synchronisation, and its end runs the decision, which
 // offers the changes made here while apart.

@@ -94,6 +94,36 @@ TEST_F(GatewayTask, RevisionCheckOnlinesOrLocksOut) {
     }
 }
 
+// A gateway that has just started shows the linked unit on line before the
+// linked unit has written its identification block: the zeros read there
+// lock nothing out and raise no alarm; the tick reads the block again
+// until the linked unit has written it.
+TEST_F(GatewayTask, AnIdentificationNotYetWrittenIsReadAgain) {
+    H_DATABASE_bUpdateEverythingU32(FCID("RONL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+    for (U16 r = GW_REG_IDENTIFY; r < GW_REG_IDENTIFY + GW_IDENTIFY_REGISTERS; ++r)
+        regs[r] = 0;
+    link(0x0001 | (NAVLINK_CONNECT_FULL << 1), 0);
+    EXPECT_TRUE(logged("read 32/13"));
+    EXPECT_FALSE(gw_state().lockedOut);
+    EXPECT_EQ(u32("RONL"), 0u);
+    EXPECT_TRUE(alarms().empty());
+    log.clear();
+    tick();
+    EXPECT_TRUE(logged("read 32/13")) << "read again while it is not written";
+    EXPECT_EQ(u32("RONL"), 0u);
+    regs[37] = 289;
+    regs[43] = 3;
+    log.clear();
+    tick();
+    EXPECT_TRUE(logged("read 32/13"));
+    EXPECT_EQ(u32("RONL"), 1u);
+    EXPECT_FALSE(gw_state().lockedOut);
+    EXPECT_TRUE(alarms().empty());
+    log.clear();
+    tick();
+    EXPECT_FALSE(logged("read 32/13")) << "read once it is known";
+}
+
 TEST_F(GatewayTask, LockedOutLinkedUnitGetsNoDataButIsStillRead) {
     regs[43] = 1;
     // The linked unit asks for our depth; we read its external GPS.

@@ -81,6 +81,11 @@ void gw_unpack_gps(const U16* r, int nRegisters, GW_GPS_READING* o) {
         o->SatelliteInfo[i] = gw_get_u32(r, kSatWords + 2 * i);
 }
 
+BOOLEAN gw_identity_written(const U16* pRegs) {
+    constexpr int kModel = 36 - GW_REG_IDENTIFY;
+    return gw_get_u32(pRegs, kModel) != 0 ? TRUE : FALSE;
+}
+
 BOOLEAN gw_course_valid(F32 fCourse) {
     // One float step at 0.0001 is about 7.3e-12; the margin is the float
     // epsilon, so only the "no course" word itself counts as none.

@@ -181,3 +181,9 @@ void gw_unpack_gps(const U16* pRegs, int nRegisters, GW_GPS_READING* pOut);
 // The course is valid unless it is the "no course" word (within a float
 // step near it, compared in double precision).
 BOOLEAN gw_course_valid(F32 fCourse);
+
+// Whether an identification block read from the gateway (13 registers from
+// 32) was written by a unit: every unit writes its model code there, and a
+// gateway that has just started holds nothing of the linked unit. A block
+// that names no model is no verdict on the linked unit's software.
+BOOLEAN gw_identity_written(const U16* pRegs);

@@ -64,6 +64,9 @@ U16 s_u16WrittenRequest = 0;
 bool s_bSyncInProgress = false;
 bool s_bRemoteOnline = false;
 bool s_bLockedOut = false;
+// The linked unit shows on line but its identification block was not on
+// the link yet when it was read: the tick reads it again.
+bool s_bIdentityPending = false;
 bool s_bLocalDepth = false, s_bLocalTemp = false, s_bLocalAuxTemp = false;
 bool s_bLocalBarometer = false, s_bLocalDownrigger = false;
 U32 s_u32Menu = NO_MENU;
@@ -405,7 +408,7 @@ void update_remote_status(U16 n) {
             if (!(n & HS_BAROMETER) && s_bLocalBarometer) s_u16DeviceChange |= HS_BAROMETER;
             if (!(n & HS_DOWNRIGGER) && s_bLocalDownrigger) s_u16DeviceChange |= HS_DOWNRIGGER;
         } else {
-            s_bRemoteOnline = false;
+            s_bRemoteOnline = s_bIdentityPending = false;
             s_u16RemoteRequest = 0;
             s_u16LocalRequest &= DR_GATEWAY_GPS | DR_SATELLITES;
             put_bool(kRONL, false);
@@ -473,6 +476,15 @@ void remote_request(U16 r) {
 }
 
 void process_revision(const U16* id) {
+    // A gateway that has just started can show the linked unit's status
+    // before the linked unit has written its block: zeros there say nothing
+    // of its software.
+    if (!gw_identity_written(id)) {
+        if (!s_bIdentityPending) log_me("GATEWAY: the linked unit has not identified itself yet");
+        s_bIdentityPending = true;
+        return;
+    }
+    s_bIdentityPending = false;
     if (id[43 - GW_REG_IDENTIFY] & 0x0002) {
         s_bRemoteOnline = true;
         put_bool(kRONL, true);
@@ -1033,6 +1045,8 @@ void gw_tick(void) {
     if (!s_bFound) return;
     ++s_u32Tick;
     s_sDepth.tick();
+    if (s_bIdentityPending && (s_u16RemoteStatus & HS_ONLINE) && !s_bRemoteOnline && !s_bLockedOut)
+        read_remote_identity();
     if (s_u16DeviceChange) {
         device_change();
         return;
@@ -1096,7 +1110,7 @@ void gw_init(void) {
     s_u16DeviceChange = 0;
     s_u16LocalStatus = s_u16RemoteStatus = s_u16WrittenStatus = kStatusReset;
     s_u16WrittenRequest = 0;
-    s_bSyncInProgress = s_bRemoteOnline = s_bLockedOut = false;
+    s_bSyncInProgress = s_bRemoteOnline = s_bLockedOut = s_bIdentityPending = false;
     s_bLocalDepth = s_bLocalTemp = s_bLocalAuxTemp = s_bLocalBarometer = s_bLocalDownrigger = false;
     s_u32Menu = NO_MENU;
     s_u32SystemState = STATE_STARTUP;

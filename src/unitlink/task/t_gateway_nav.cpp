@@ -51,6 +51,10 @@ bool s_bStartupComplete = false, s_bSyncMenuOffered = false;
 bool s_bNetworkChanged = false, s_bUnitChanged = false;
 bool s_bNotifications = false;
 CONTROL_HEAD_IDENTIFICATION s_tRemoteIdentification{};
+// The linked unit's identification block was read before the linked unit
+// had written it (a gateway that has just started): its model and capacity
+// are read again once the gateway link task has the linked unit on line.
+bool s_bIdentityPending = false;
 
 [[noreturn]] void fatal(U32 line, const char* text) {
     ERROR_error("./Working/SOURCE/t_gateway_nav", line, text);
@@ -310,6 +314,16 @@ void process_remote_status(const U16* r) {
 }
 
 void process_identification(const U16* r) {
+    // Zeros from a block not yet written would give the linked unit room
+    // for no waypoint and no route: until it is read, the linked unit has
+    // the capacity of a unit not known yet.
+    PEERWEAVE_STATUS& s = g_gwn.status;
+    s_bIdentityPending = !gw_identity_written(r);
+    if (s_bIdentityPending) {
+        (g_gwn.primary ? s.u2MaxWaypoints : s.u1MaxWaypoints) = GWN_LINK_WAYPOINTS;
+        (g_gwn.primary ? s.u2MaxRoutes : s.u1MaxRoutes) = GWN_LINK_ROUTES;
+        return;
+    }
     CONTROL_HEAD_IDENTIFICATION& id = s_tRemoteIdentification;
     id.u16UnitIdNumber = r[0];
     id.u16SerialLineNumber = r[1];
@@ -318,7 +332,6 @@ void process_identification(const U16* r) {
     id.u16RouteVersion = r[7];
     id.u16RevBits1 = r[11];
     id.u16RevBits2 = r[12];
-    PEERWEAVE_STATUS& s = g_gwn.status;
     const MODEL_TYPE model = static_cast<U32>(r[4]) << 16 | r[5];
     if (g_gwn.primary) {
         s.u2Model = model;
@@ -341,6 +354,7 @@ void clear_remote_sync() {
 // unit's synchronisation started it.
 void reset_remote() {
     s_tRemoteIdentification = {};
+    s_bIdentityPending = false;
     g_gwn.remote = NAVLINK_CONNECT_UNKNOWN;
     g_gwn.remoteParticipating = false;
     clear_remote_half();
@@ -369,6 +383,7 @@ void update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
 void reset_everything() {
     const bool keepPending = g_gwn.participating && g_gwn.remoteSync && gwn_sync_initiated_local();
     s_tRemoteIdentification = {};
+    s_bIdentityPending = false;
     g_gwn.remote = NAVLINK_CONNECT_UNKNOWN;
     g_gwn.remoteParticipating = false;
     clear_remote_half();
@@ -565,6 +580,8 @@ void handle_new_data(const MESSAGE_NEW_DATA* n) {
         if (n->bValid && v) remove_peerweave();
     } else if (k == kRONL) {
         const bool on = n->bValid && v != 0;
+        if (on && on == g_gwn.remoteOnLine && s_bIdentityPending)
+            gwn_read(RESPONSE_IDENTIFY_REMOTE, 8, GW_REG_IDENTIFY, GW_IDENTIFY_REGISTERS);
         if (on == g_gwn.remoteOnLine) return;
         g_gwn.remoteOnLine = on;
         g_peerweave.remoteOnLine = on;
@@ -899,6 +916,7 @@ void gwn_init(void) {
     s_bStartupComplete = s_bSyncMenuOffered = s_bNetworkChanged = s_bUnitChanged = false;
     s_bNotifications = false;
     s_tRemoteIdentification = {};
+    s_bIdentityPending = false;
     g_peerweave.linkWaypoints = g_peerweave.linkRoutes = 0;
     g_peerweave.unitWaypointsUsed = g_peerweave.unitRoutesUsed = 0;
     gwn_nav_reset();
