@@ -53,18 +53,31 @@ double DeltaAZ(const double* a, const double* b) {
     return d;
 }
 
-double BTWNTWOPI(double angle) {
+double LTWOPI(double angle) {
     if (angle < 0) return std::fmod(angle, kTwoPi) + kTwoPi;
     if (angle > 0) return std::fmod(angle, kTwoPi);
     return 0;
 }
 
+double BTWNTWOPI(double angle) {
+    return LTWOPI(angle);
+}
+
+double LDIST(double x1, double y1, double x2, double y2) {
+    return std::hypot(x2 - x1, y2 - y1);
+}
+
+double LGETAZ(double x1, double y1, double x2, double y2) {
+    return LTWOPI(std::atan2(y2 - y1, x2 - x1));
+}
+
+// The DPOINT forms are the double forms on the points' coordinates.
 double distpd(const DPOINT* a, const DPOINT* b) {
-    return std::hypot(b->x - a->x, b->y - a->y);
+    return LDIST(a->x, a->y, b->x, b->y);
 }
 
 double getazmd(const DPOINT* from, const DPOINT* to) {
-    return BTWNTWOPI(std::atan2(to->y - from->y, to->x - from->x));
+    return LGETAZ(from->x, from->y, to->x, to->y);
 }
 
 int GetAZMInDegrees(const DPOINT* from, const DPOINT* to) {

@@ -371,6 +371,11 @@ int ININT(double v);
 int iSign(const double* v);
 double DeltaAZ(const double* a, const double* b);
 double BTWNTWOPI(double angle);
+double LTWOPI(double angle);
+// Distance and azimuth from (x1, y1) to (x2, y2); distpd and getazmd give
+// the same for two points.
+double LDIST(double x1, double y1, double x2, double y2);
+double LGETAZ(double x1, double y1, double x2, double y2);
 double distpd(const DPOINT* a, const DPOINT* b);
 double getazmd(const DPOINT* from, const DPOINT* to);
 int GetAZMInDegrees(const DPOINT* from, const DPOINT* to);

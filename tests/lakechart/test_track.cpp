@@ -134,4 +134,33 @@ TEST(LakeTrack, AzimuthsAndTheirHelpers) {
     EXPECT_NEAR(BTWNTWOPI(-M_PI / 2), 1.5 * M_PI, 1e-12);
 }
 
+// The plain-double forms: the angle brought into [0, 2 pi), and distance
+// and azimuth between two coordinate pairs, equal to the DPOINT forms.
+TEST(LakeTrack, TheDoubleFormsNormaliseMeasureAndAgreeWithThePointForms) {
+    const struct {
+        double in, out;
+    } angles[] = {{0, 0},           {-M_PI / 2, 1.5 * M_PI}, {2 * M_PI, 0},
+                  {5 * M_PI, M_PI}, {-5 * M_PI, M_PI},       {-2 * M_PI - 0.25, 2 * M_PI - 0.25}};
+    for (const auto& a : angles) {
+        EXPECT_NEAR(LTWOPI(a.in), a.out, 1e-9) << a.in;
+        EXPECT_DOUBLE_EQ(LTWOPI(a.in), BTWNTWOPI(a.in)) << a.in;
+        EXPECT_GE(LTWOPI(a.in), 0.0);
+        EXPECT_LT(LTWOPI(a.in), 2 * M_PI);
+    }
+    const struct {
+        DPOINT from, to;
+        double distance, azimuth;
+    } segments[] = {{{0, 0}, {3, 4}, 5, std::atan2(4.0, 3.0)},
+                    {{500000.5, 7000000}, {500000.5, 6999990}, 10, 1.5 * M_PI},
+                    {{-2, 1}, {-5, 1}, 3, M_PI},
+                    {{7, 7}, {7, 7}, 0, 0}};
+    for (const auto& s : segments) {
+        SCOPED_TRACE(s.distance);
+        EXPECT_NEAR(LDIST(s.from.x, s.from.y, s.to.x, s.to.y), s.distance, 1e-9);
+        EXPECT_NEAR(LGETAZ(s.from.x, s.from.y, s.to.x, s.to.y), s.azimuth, 1e-12);
+        EXPECT_DOUBLE_EQ(LDIST(s.from.x, s.from.y, s.to.x, s.to.y), distpd(&s.from, &s.to));
+        EXPECT_DOUBLE_EQ(LGETAZ(s.from.x, s.from.y, s.to.x, s.to.y), getazmd(&s.from, &s.to));
+    }
+}
+
 } // namespace

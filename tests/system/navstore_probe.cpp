@@ -297,6 +297,21 @@ int main(int argc, char** argv) {
             record(x + 10 * i, y);
         return 0;
     }
+    if (mode == "saved-track" && argc == 5) {
+        // A saved track named TRK001 of n points eastwards, linked into the
+        // default group.
+        const S32 x = atoi(argv[2]), y = atoi(argv[3]), n = atoi(argv[4]);
+        auto t = std::make_unique<TRACK>();
+        U_NAV_vClearTrack(&t->sHeader);
+        for (S32 i = 0; i < n; ++i)
+            U_NAV_vAddTrackPoint(t.get(), x + 10 * i, y, 0, FALSE);
+        const U16 index = T_NAV_nAddTrack(t.get(), 1700000000, "TRK001", FALSE);
+        if (index == NAV_NO_ID) return 1;
+        const U16 id =
+            static_cast<U16>(NAV_ID_TRACK_BASE +
+                             (T_NAV_GROUP_DATA_u16Getu7UnitID() & NAV_ID_TRACK_UNIT_MASK) + index);
+        return T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), id) ? 0 : 1;
+    }
     if (mode == "path" && argc == 4) {
         const S32 x = atoi(argv[2]), y = atoi(argv[3]);
         static LORPATH p{};

@@ -966,4 +966,85 @@ TEST_F(WpmFirstStartUnit, AGroupSavedInTheFirstMinuteOutlivesAKill) {
     EXPECT_NE(links->find(" group:GP001"), std::string::npos) << *links;
 }
 
+// The tree with a saved track and a recorded path beside it; paths are
+// listed once an autopilot has been connected (SIUF). The probe files the
+// track under the unit bits 64 (SUID), which the unit takes from its
+// settings.
+void seeded_with_paths(const std::string& root) {
+    seeded_with(root, "SQCD=1 SFVR=7660 SAGS=5 SAGE=5 SIUF=1 SUID=64");
+    for (const char* what : {" saved-track 1000 2600 30", " path 1000 3000"}) {
+        const std::string cmd =
+            "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " + NAVSTORE_PROBE + what;
+        ASSERT_EQ(system(cmd.c_str()), 0) << what;
+    }
+}
+
+class WpmFormsUnit : public WpmCardUnit {
+  protected:
+    WpmFormsUnit() : WpmCardUnit(seeded_with_paths) {}
+
+    // The open form's region of the screen, from its title down `rows`
+    // screen rows (290 take in its footer).
+    ::testing::AssertionResult form_is(const std::string& golden, int rows = 290) {
+        return support::still_region_is(u, "wpm", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        golden, 280, 400, {{95, rows}});
+    }
+
+    // The row's menu "Edit" and the form it opens.
+    ::testing::AssertionResult edit(const std::string& row, const std::string& title) {
+        ::testing::AssertionResult ok = to_row(row);
+        if (ok) ok = press("RIGHT", "item > Edit\n");
+        if (ok) ok = press("RIGHT", "popup form " + title + "\n");
+        return ok;
+    }
+};
+
+// The track's Style row shows each style's sample: breadcrumbs, short
+// dashes, a thin and a two-pixel line, and "Color By Depth"; the recorded
+// path's Color row its colour in a frame. Steps that come back to the
+// opened value close the form without a question.
+TEST_F(WpmFormsUnit, TheStyleAndColourRowsShowTheirValues) {
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(edit("track TRK001", "Edit Track")) << u.dump("wpm");
+    ASSERT_TRUE(walk_to("DOWN", "field > Style: ")) << u.dump("wpm");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    const std::string d = u.dump("wpm");
+    const size_t at = d.find("field > Style: ");
+    ASSERT_NE(at, std::string::npos) << d;
+    const int opened = atoi(d.c_str() + at + 15);
+    for (int i = 1; i <= 5; ++i) {
+        const int v = (opened + i) % 5;
+        SCOPED_TRACE(v);
+        ASSERT_TRUE(press("UP", "field > Style: " + std::to_string(v) + "\n"));
+        EXPECT_TRUE(form_is("wpm_track_style_" + std::to_string(v)));
+    }
+    ASSERT_TRUE(press("EXIT", "manager open browse list"));
+    EXPECT_EQ(u.dump("wpm").find("confirm"), std::string::npos) << u.dump("wpm");
+
+    ASSERT_TRUE(edit("lorpath LP0001", "Edit Lorpath")) << u.dump("wpm");
+    ASSERT_TRUE(walk_to("DOWN", "field > Color: ")) << u.dump("wpm");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(press("UP", "field > Color: 1\n")) << u.dump("wpm");
+    // Without the footer: the probe's path carries no real creation time.
+    EXPECT_TRUE(form_is("wpm_lorpath_colour", 228));
+}
+
+// An icon moved from list place 32 to place 0 is a change: EXIT asks
+// "Save Changes?" and the form stays open under the question.
+TEST_F(WpmFormsUnit, AnIconChangeAsksBeforeItIsLost) {
+    ASSERT_TRUE(u.started()) << u.log();
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(to_row("group Lakes"));
+    ASSERT_TRUE(press("RIGHT", "item > Open\n"));
+    ASSERT_TRUE(press("RIGHT", "path Home/Lakes\n"));
+    ASSERT_TRUE(edit("waypoint Pike", "Edit Waypoint")) << u.dump("wpm");
+    ASSERT_TRUE(walk_to("DOWN", "field > Icon: 32\n")) << u.dump("wpm");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    for (int v = 31; v >= 0; --v)
+        ASSERT_TRUE(press("DOWN", "field > Icon: " + std::to_string(v) + "\n"));
+    ASSERT_TRUE(press("EXIT", "confirm Save Changes?\n"));
+    EXPECT_NE(u.dump("wpm").find("popup form Edit Waypoint\n"), std::string::npos) << u.dump("wpm");
+}
+
 } // namespace

@@ -391,6 +391,90 @@ TEST_F(DamLibTest, WaterIsLevelMinusHeight) {
     EXPECT_EQ(w, 0);
 }
 
+// The header as stored, from a record that starts inside its file; a
+// missing file and a header cut short are told apart from a read one.
+TEST_F(DamLibTest, TheTileHeaderIsReadAsStored) {
+    const Bytes record = make_record(kPlane);
+    Bytes file(37, 0xA5);
+    put(file, record.data(), record.size());
+    write_file(dir_ / "T.dam", file);
+    uint8_t out[kDamRecordHeaderSize];
+    ASSERT_EQ(DamTile_ReadTileHeader((dir_ / "T.dam").c_str(), 37, out), 0);
+    EXPECT_EQ(Bytes(out, out + kDamRecordHeaderSize),
+              Bytes(record.begin(), record.begin() + kDamRecordHeaderSize));
+    EXPECT_EQ(DamTile_ReadTileHeader((dir_ / "none.dam").c_str(), 0, out), -2);
+    Bytes cut(file.begin(), file.begin() + 37 + 100);
+    write_file(dir_ / "cut.dam", cut);
+    EXPECT_EQ(DamTile_ReadTileHeader((dir_ / "cut.dam").c_str(), 37, out), -22);
+    EXPECT_EQ(out[150], 0) << "what was not read is zero";
+}
+
+// The four corner water levels (1/16 unit) become the root vertices'
+// levels of both trees in damFixed; a position past the file's end leaves
+// them as they were.
+TEST_F(DamLibTest, CornerWaterLevelsGoToTheRootVertices) {
+    Bytes file(10, 0);
+    for (int32_t v : {160, -320, 480, 800})
+        put(file, v);
+    write_file(dir_ / "W.bin", file);
+    DamTile t{};
+    DamTile_DamTile(&t, 0);
+    FILE* f = std::fopen((dir_ / "W.bin").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    DamTile_LoadCornerWaterLevel(&t, f, 1000);
+    EXPECT_EQ(t.trees[0]->nodes[1].apexWater, 0);
+    DamTile_LoadCornerWaterLevel(&t, f, 10);
+    std::fclose(f);
+    const DamNode& r0 = t.trees[0]->nodes[1];
+    const DamNode& r1 = t.trees[1]->nodes[1];
+    // A 80, B -160, C 240, D 400; tree 0 is A, B, D and tree 1 C, D, B.
+    EXPECT_EQ(r0.apexWater, 80);
+    EXPECT_EQ(r0.leftWater, -160);
+    EXPECT_EQ(r0.rightWater, 400);
+    EXPECT_EQ(r1.apexWater, 240);
+    EXPECT_EQ(r1.leftWater, 400);
+    EXPECT_EQ(r1.rightWater, -160);
+    DamTile_Destructor(&t);
+}
+
+// A box given by its centre, half width and height term passes exactly
+// when the tile box it stands for does, over view directions, boxes and
+// margins; a set `enabled` or a zero half width is never visible.
+TEST(DamCameraTest, ABoxByItsCentreIsVisibleAsItsTileBoxIs) {
+    DamCamera c;
+    DamCamera_DamCamera(&c);
+    const float dirs[][3] = {{0, 1, 0}, {1, 0, -0.3f}, {0, 0, -1}, {-0.6f, -0.8f, -0.2f}};
+    int seen = 0, hidden = 0;
+    for (const auto& d : dirs) {
+        DamCamera_SetViewDirection(&c, d[0], d[1], d[2]);
+        for (int x = -4000; x <= 4000; x += 1000)
+            for (int y = -4000; y <= 4000; y += 1000)
+                for (int size : {2, 64, 800})
+                    for (damFixed margin : {0, 8, 20000}) {
+                        const DamFixInfo b{x, y, x + size, y + size, -80, 400, 1};
+                        const int64_t k = (int64_t{c.exaggeration} * (b.maxZ - b.minZ)) >> 8;
+                        const IPoint3d centre{
+                            (b.west + b.east) >> 1, (b.south + b.north) >> 1,
+                            static_cast<int>((int64_t{c.exaggeration} * (b.minZ + b.maxZ)) >> 4)};
+                        const int v = DamCamera_BoxVisible(&c, &b, margin);
+                        EXPECT_EQ(DamCamera_BoxIsInViewFrustum(&c, &centre, size >> 1, 0,
+                                                               static_cast<int>(k), margin),
+                                  v)
+                            << x << "," << y << " size " << size << " margin " << margin;
+                        (v ? seen : hidden) += 1;
+                        EXPECT_EQ(DamCamera_BoxIsInViewFrustum(&c, &centre, size >> 1, 1,
+                                                               static_cast<int>(k), margin),
+                                  0);
+                    }
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_GT(hidden, 0);
+    const IPoint3d ahead{0, 4000, 2000};
+    DamCamera_SetViewDirection(&c, 0, 1, 0);
+    EXPECT_EQ(DamCamera_BoxIsInViewFrustum(&c, &ahead, 0, 0, 0, 0), 0);
+    EXPECT_EQ(DamCamera_BoxIsInViewFrustum(&c, &ahead, 32, 0, 0, 0), 1);
+}
+
 double tri_area(const int* v) {
     const double ax = v[3] - v[0], ay = v[4] - v[1], bx = v[6] - v[0], by = v[7] - v[1];
     return std::fabs(ax * by - ay * bx) / 2 / 64;

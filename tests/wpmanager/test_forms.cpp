@@ -315,6 +315,19 @@ TEST_F(Forms, ExitAsksToSaveOnlyWhenAValueDiffersFromTheOpenedOne) {
          {CURSOR_EAST, CURSOR_NORTH, CURSOR_SOUTH},
          false},
         {"route name stepped", T_NAV_GROUP_vEditRoute, r, {CURSOR_EAST, CURSOR_NORTH}, true},
+        // List place 32 is the code of a blank: a value, not a trailing blank.
+        {"waypoint icon moved from list place 0 to 32", T_NAV_GROUP_vEditWaypoint, w,
+         [] {
+             std::vector<CURSOR_POSITION> k{CURSOR_SOUTH, CURSOR_SOUTH, CURSOR_EAST};
+             k.insert(k.end(), 32, CURSOR_NORTH);
+             return k;
+         }(),
+         true},
+        {"waypoint icon stepped up and back",
+         T_NAV_GROUP_vEditWaypoint,
+         w,
+         {CURSOR_SOUTH, CURSOR_SOUTH, CURSOR_EAST, CURSOR_NORTH, CURSOR_SOUTH},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,6 +342,33 @@ TEST_F(Forms, ExitAsksToSaveOnlyWhenAValueDiffersFromTheOpenedOne) {
         if (form()) T_NAV_GROUP_vEditWindowCancelAndExit();
         T_NAV_CONF_vReset();
     }
+}
+
+// Each answer of a confirmation runs its stored action once and empties
+// its slot; the other answer's action stays stored.
+TEST_F(Forms, TheConfirmationAnswersRunTheirActionOnce) {
+    static int yes = 0, no = 0;
+    yes = no = 0;
+    g_wpm.confYes = [] { ++yes; };
+    g_wpm.confNo = [] { ++no; };
+    T_NAV_GROUP_vNavConfYes();
+    T_NAV_GROUP_vNavConfYes();
+    EXPECT_EQ(yes, 1);
+    EXPECT_EQ(g_wpm.confYes, nullptr);
+    ASSERT_NE(g_wpm.confNo, nullptr) << "the yes answer leaves the no action";
+    T_NAV_GROUP_vNavConfNo();
+    T_NAV_GROUP_vNavConfNo();
+    EXPECT_EQ(no, 1);
+    EXPECT_EQ(g_wpm.confNo, nullptr);
+}
+
+TEST_F(Forms, SaveAsOfAWaypointIsTitledSaveAsWaypoint) {
+    const U16 w = waypoint("W", root);
+    browse(root, w);
+    T_NAV_GROUP_vSaveAsWaypoint(0);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_STREQ(wpm::text(form()->parent.strTitle), "Save as Waypoint");
+    EXPECT_EQ(value(0), "W");
 }
 
 TEST_F(Forms, ACategoryResetsTheIconToItsFirstAndAManOverboardIconIsFixed) {

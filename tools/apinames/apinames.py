@@ -15,12 +15,15 @@ module, as the name of its file.
       excuse, and every excused name that src/ has after all (its line must
       go, so the list only shrinks); fails when it printed anything.
 
-A name counts as an interface name when it is a backticked identifier with a
-lower-case letter (upper-case ones are constants, types and settings keys)
-and stands where a block defines its entries: before the first ": " of a
+A name counts as an interface name when it is a backticked identifier
+(functions written wholly in capitals, such as ININT, count as the others
+do; so do the constants, types and settings keys an entry names) and
+stands where a block defines its entries: before the first ": " of a
 bullet or of a line that begins with it, or in the first cell of a table
 row. Names under a lead-in such as "Internal:" or "Used:" are not defined
-there and are skipped.
+there and are skipped. A settings key (four capitals or digits) is found
+in src/ as the string that spells it, FCID("SIPF"), since that is how the
+code writes a key.
 
 EXCEPTIONS: a line `@ reason` gives the reason of the names under it; `#`
 starts a comment line (the format of tests/system/uncalled_functions.txt).
@@ -67,8 +70,7 @@ def names_in(text):
         rest = ticked[m.end():]
         if rest and rest[0] not in ' (,':
             continue  # a path, a member access, an expression
-        if re.search(r'[a-z]', m.group(0)):
-            found.append(m.group(0))
+        found.append(m.group(0))
     return found
 
 
@@ -111,6 +113,7 @@ def extract(docs_dir):
 SOURCE_SUFFIXES = ('.c', '.cc', '.cpp', '.h', '.hpp', '.inc')
 COMMENT_OR_STRING = re.compile(
     r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+SETTINGS_KEY = re.compile(r'"([A-Z0-9]{4})"')
 
 
 def source_identifiers(src_dir):
@@ -121,8 +124,13 @@ def source_identifiers(src_dir):
                 idents.add(os.path.splitext(fn)[0])  # a module's name
                 with open(os.path.join(root, fn), encoding='utf-8',
                           errors='replace') as f:
-                    code = COMMENT_OR_STRING.sub(' ', f.read())
+                    text = f.read()
+                code = COMMENT_OR_STRING.sub(' ', text)
                 idents.update(IDENT.findall(code))
+                # A settings key is written as the string that spells it;
+                # comments do not count here either.
+                no_comments = re.sub(r'//[^\n]*|/\*.*?\*/', ' ', text, flags=re.S)
+                idents.update(SETTINGS_KEY.findall(no_comments))
     return idents
 
 

@@ -12,8 +12,10 @@
 #include "core/runtime/l_timer.h"
 #include "core/runtime/l_utils.h"
 #include "core/runtime/lsvc.h"
+#include "graphics/icons.h"
 #include "lang/accessory.h"
 #include "lang/gps.h"
+#include "lang/views.h"
 #include "lang/menus.h"
 #include "lang/nav.h"
 #include "lang/radar.h"
@@ -31,6 +33,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace {
 
@@ -242,42 +245,77 @@ LANG_TEXT* const kFilter[] = {&lang::Off,    &lang::Low,    &lang::Medium,
 constexpr U32 kFilterValues[] = {0, 25, 50, 75, 100, 125};
 LANG_TEXT* const kHiddenVisible[] = {&lang::Hidden, &lang::Visible};
 constexpr U32 kHiddenVisibleValues[] = {0, 1};
+LANG_TEXT* const kDeployRetract[] = {&lang::Deploy, &lang::Deploy, &lang::Retract};
+constexpr U32 kDeployRetractValues[] = {0, 1, 2};
+LANG_TEXT* const kOffLowMedHigh[] = {&lang::Off, &lang::Low, &lang::Med, &lang::High};
+constexpr U32 kOffLowMedHighValues[] = {0, 1, 2, 3};
+LANG_TEXT* const kSides[] = {&lang::Left_side, &lang::Both, &lang::Right_side};
+constexpr U32 kSidesValues[] = {1, 3, 2};
+LANG_TEXT* const kPalettes[] = {&lang::Blue,  &lang::Amber_1, &lang::Amber_2, &lang::Brown,
+                                &lang::Green, &lang::Inverse, &lang::Gray,    &lang::Green_Red};
+constexpr U32 kPalettesValues[] = {5, 6, 7, 4, 3, 1, 2, 8};
+LANG_TEXT* const kFrequencies[] = {&lang::kHz_455, &lang::kHz_800};
+// The choices of the frequency menu are the keys of the two frequencies.
+constexpr U32 kFrequenciesValues[] = {FCID("SSF4"), FCID("SSF3")};
+// A depth range in each display unit, stepped faster as the key is held.
+constexpr MENU_LIMITS kDepthRange[] = {
+    {U_FEET, 6, 360, 1}, {U_METRES, 2, 120, 1}, {U_FATHOMS, 1, 60, 1}, {U_NONE, 1, 10, 1}};
+constexpr MENU_STEP_LEVELS kDepthRangeSteps[] = {
+    {U_FEET, 50, 150}, {U_METRES, 15, 45}, {U_FATHOMS, 10, 25}, {U_NONE, 15, 45}};
 constexpr MENU_LIMITS k1To10[] = {{U_NONE, 1, 10, 1}};
 constexpr MENU_LIMITS k1To20[] = {{U_NONE, 1, 20, 1}};
+constexpr U32 kDepthRangeKind = 4;
+
+// The kinds that choose from a list: its texts and their values.
+struct SelectorMenu {
+    U32 kind;
+    std::span<LANG_TEXT* const> choices;
+    const U32* values;
+};
+const SelectorMenu kSelectorMenus[] = {
+    {1, kOffOn, kOffOnValues},
+    {2, kDeployRetract, kDeployRetractValues},
+    {3, kOverlay, kOverlayValues},
+    {6, kOffLowMedHigh, kOffLowMedHighValues},
+    {7, kOffOn, kOffOnValues},
+    {8, kFilter, kFilterValues},
+    {9, kHiddenVisible, kHiddenVisibleValues},
+    {10, kSides, kSidesValues},
+    {11, kPalettes, kPalettesValues},
+    {12, kFrequencies, kFrequenciesValues},
+};
+
+} // namespace
 
 void T_BTREMOTE_vAddUnhandledMenu(const REMOTE_KEY_ACTION& r, BOOLEAN display, BOOLEAN wrap) {
+    for (const SelectorMenu& m : kSelectorMenus)
+        if (m.kind == r.u32AddMenuIndex) {
+            U_MENU_bRegisterSingleCenteredMenuSelectorMenu(
+                r.pString, r.fcid, static_cast<U32>(m.choices.size()), m.choices.data(), m.values,
+                display, wrap);
+            return;
+        }
     switch (r.u32AddMenuIndex) {
-    case 1:
-    case 7:
-        U_MENU_bRegisterSingleCenteredMenuSelectorMenu(r.pString, r.fcid, 2, kOffOn, kOffOnValues,
-                                                       display, wrap);
-        break;
-    case 3:
-        U_MENU_bRegisterSingleCenteredMenuSelectorMenu(r.pString, r.fcid, 3, kOverlay,
-                                                       kOverlayValues, display, wrap);
-        break;
+    case kDepthRangeKind:
+        U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu(r.pString, &LDepRange_icon, r.fcid,
+                                                            kDepthRange, kDepthRangeSteps, nullptr,
+                                                            nullptr, nullptr, display, wrap);
+        return;
     case 5:
         U_MENU_bRegisterSingleCenteredMenuSliderMenu(r.pString, r.fcid, k1To20, nullptr, nullptr,
                                                      nullptr, display, wrap);
-        break;
-    case 8:
-        U_MENU_bRegisterSingleCenteredMenuSelectorMenu(r.pString, r.fcid, 6, kFilter, kFilterValues,
-                                                       display, wrap);
-        break;
-    case 9:
-        U_MENU_bRegisterSingleCenteredMenuSelectorMenu(r.pString, r.fcid, 2, kHiddenVisible,
-                                                       kHiddenVisibleValues, display, wrap);
-        break;
+        return;
     case 13:
         U_MENU_bRegisterSingleCenteredMenuSliderMenu(r.pString, r.fcid, k1To10, nullptr, nullptr,
                                                      nullptr, display, wrap);
-        break;
+        return;
     default:
-        // Kinds no table uses.
         log_me("BTREMOTE: no single-centred menu of kind %u", r.u32AddMenuIndex);
-        break;
+        return;
     }
 }
+
+namespace {
 
 void open_single_centered(const REMOTE_KEY_ACTION& r, BOOLEAN display, BOOLEAN wrap) {
     if (r.u32AddMenuIndex)

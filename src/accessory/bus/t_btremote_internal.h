@@ -34,6 +34,10 @@ enum class RemoteTableKind { PlusMinus, Menu };
 // The table of a remote key view (empty for the imaging sonars).
 RemoteTable btr_table(REMOTE_KEY_VIEW eView, RemoteTableKind eKind);
 RemoteTable btr_mark_table(void);
+// Registers the single-centred menu of kind u32AddMenuIndex that a row's
+// setting has only through the remote (under the row's title and setting),
+// shown or not and with or without wrap-around.
+void T_BTREMOTE_vAddUnhandledMenu(const REMOTE_KEY_ACTION& r, BOOLEAN display, BOOLEAN wrap);
 
 // The remote key view of view `s32View` in split window `s32Split` (2 left,
 // 3 right) when the chart views show lake charts or not.

@@ -22,6 +22,7 @@
 #include "lang/sonar.h"
 #include "lang/system.h"
 #include "ui/framework/t_info.h"
+#include "ui/framework/t_info_boxes.h"
 #include "ui/framework/t_menu.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
@@ -221,7 +222,17 @@ LANG_TEXT* const kTitles2[4] = {&lang::XTE, &lang::Speed, &lang::Remote_Course, 
 void draw_quarter(BITMAP* b, const Quarter& q, FOURCHARID item, LANG_TEXT* title, U32 lang) {
     DB_DATA_TYPE d{};
     DB_ATTRIBUTES a{};
-    if (!H_DATABASE_bFetch(item, &d, nullptr, &a) || a.DataType != D_FCID) return;
+    if (!H_DATABASE_bFetch(item, &d, nullptr, &a)) return;
+    if (a.DataType == D_POINTER) {
+        // A readout that draws itself, at the quarter's lower-left corner;
+        // only a known draw function is called, whatever the item holds.
+        if (BOX_DRAW_FUNCTION* draw = T_INFO_pfnBoxDrawFunction(d.vpPointer)) {
+            POINT at{q.titleX, q.base};
+            draw(b, &at, VIBD_DOWN, lang);
+        }
+        return;
+    }
+    if (a.DataType != D_FCID) return;
     BOOLEAN valid = FALSE;
     char value[T_INFO_VALUE_TEXT_SIZE] = "";
     char units[21] = "";

@@ -79,6 +79,19 @@ void DamCamera_SetLightDir(DamCamera* c, float x, float y, float z) {
     c->light[2] = z;
 }
 
+namespace {
+// The plane and distance test of a box whose centre lies at p from the eye
+// and whose bounding radius is R on the scale of the plane products.
+int centre_visible(const DamCamera* c, int64_t px, int64_t py, int64_t pz, int64_t R,
+                   damFixed margin) {
+    for (int i = 0; i < 4; ++i) {
+        const int* pl = c->planes + 3 * i;
+        if (pl[0] * px + pl[1] * py + pl[2] * pz > R) return 0;
+    }
+    return margin < 1 || margin >= std::llabs(px) + std::llabs(py) + std::llabs(pz) - (R >> 4);
+}
+} // namespace
+
 int DamCamera_BoxVisible(const DamCamera* c, const DamFixInfo* b, damFixed margin) {
     const int64_t W = static_cast<int64_t>(b->east) - b->west;
     const int64_t H = static_cast<int64_t>(b->north) - b->south;
@@ -92,12 +105,18 @@ int DamCamera_BoxVisible(const DamCamera* c, const DamFixInfo* b, damFixed margi
     const int64_t pz =
         ((static_cast<int64_t>(c->exaggeration) * (static_cast<int64_t>(b->minZ) + b->maxZ)) >> 4) -
         c->posZ;
-    const int64_t R = (size * 91) >> 2;
-    for (int i = 0; i < 4; ++i) {
-        const int* pl = c->planes + 3 * i;
-        if (pl[0] * px + pl[1] * py + pl[2] * pz > R) return 0;
-    }
-    return margin < 1 || margin >= std::llabs(px) + std::llabs(py) + std::llabs(pz) - (R >> 4);
+    return centre_visible(c, px, py, pz, (size * 91) >> 2, margin);
+}
+
+// 11648 = 128 x 91: the same radius as a tile's box of that half width and
+// height term.
+int DamCamera_BoxIsInViewFrustum(const DamCamera* c, const IPoint3d* centre, int halfWidth,
+                                 int enabled, int heightTerm, damFixed margin) {
+    if (enabled != 0 || halfWidth == 0) return 0;
+    const int64_t k = heightTerm;
+    const int64_t R = ((k * k / halfWidth) * 11648 + int64_t{halfWidth} * 91) >> 2;
+    return centre_visible(c, int64_t{centre->x} - c->posX, int64_t{centre->y} - c->posY,
+                          int64_t{centre->z} - c->posZ, R, margin);
 }
 
 int DamCamera_TileIsInViewFrustum(DamCamera* c, int tile, damFixed margin) {

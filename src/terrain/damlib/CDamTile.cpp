@@ -130,22 +130,7 @@ void DamTile_LoadAuxiliaryData(DamTile* t, FILE* f, uint32_t recordOffset, uint3
         ByteReader r(e, 12);
         const uint32_t type = r.u32le();
         const uint32_t off = r.u32le();
-        if (type != 1) continue;
-        uint8_t w[16];
-        if (!read_at(f, static_cast<long>(recordOffset) + off, w, 16)) continue;
-        ByteReader wr(w, 16);
-        int32_t lv[4];
-        for (int32_t& v : lv)
-            v = static_cast<int32_t>(wr.u32le()) >> 1;
-        // A, B, C, D: tree 0 apex A, left B, right D; tree 1 apex C, left D, right B.
-        DamNode& r0 = t->trees[0]->nodes[1];
-        DamNode& r1 = t->trees[1]->nodes[1];
-        r0.apexWater = lv[0];
-        r0.leftWater = lv[1];
-        r0.rightWater = lv[3];
-        r1.apexWater = lv[2];
-        r1.leftWater = lv[3];
-        r1.rightWater = lv[1];
+        if (type == 1) DamTile_LoadCornerWaterLevel(t, f, static_cast<long>(recordOffset) + off);
     }
 }
 } // namespace
@@ -337,6 +322,37 @@ int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int
     if (h.auxOffset != 0) DamTile_LoadAuxiliaryData(t, f, recordOffset, h.auxOffset);
     std::fclose(f);
     return 0;
+}
+
+int DamTile_ReadTileHeader(const char* path, uint32_t recordOffset,
+                           uint8_t (&out)[kDamRecordHeaderSize]) {
+    std::memset(out, 0, sizeof out);
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return -2;
+    // A header cut short is no header: it is not reported as read.
+    size_t got = 0;
+    if (std::fseek(f, static_cast<long>(recordOffset), SEEK_SET) == 0)
+        got = std::fread(out, 1, sizeof out, f);
+    std::fclose(f);
+    return got == sizeof out ? 0 : -22;
+}
+
+void DamTile_LoadCornerWaterLevel(DamTile* t, FILE* f, long position) {
+    uint8_t w[16];
+    if (!read_at(f, position, w, sizeof w)) return;
+    ByteReader r(w, sizeof w);
+    int32_t lv[4];
+    for (int32_t& v : lv)
+        v = static_cast<int32_t>(r.u32le()) >> 1; // 1/16 unit to damFixed
+    // A, B, C, D: tree 0 apex A, left B, right D; tree 1 apex C, left D, right B.
+    DamNode& r0 = t->trees[0]->nodes[1];
+    DamNode& r1 = t->trees[1]->nodes[1];
+    r0.apexWater = lv[0];
+    r0.leftWater = lv[1];
+    r0.rightWater = lv[3];
+    r1.apexWater = lv[2];
+    r1.leftWater = lv[3];
+    r1.rightWater = lv[1];
 }
 
 int DamTile_LoadBlock(DamTile* t, int block) {

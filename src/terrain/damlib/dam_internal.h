@@ -235,6 +235,11 @@ void DamCamera_DamCamera(DamCamera* c);
 void DamCamera_SetViewDirection(DamCamera* c, float x, float y, float z);
 void DamCamera_SetLightDir(DamCamera* c, float x, float y, float z);
 int DamCamera_BoxVisible(const DamCamera* c, const DamFixInfo* box, damFixed margin);
+// The visibility test on a box given by its centre (damFixed, heights
+// already exaggerated), its half width and its height term; 0 when
+// `enabled` is not 0 or the half width is 0.
+int DamCamera_BoxIsInViewFrustum(const DamCamera* c, const IPoint3d* centre, int halfWidth,
+                                 int enabled, int heightTerm, damFixed margin);
 int DamCamera_TileIsInViewFrustum(DamCamera* c, int tile, damFixed margin);
 int DamCamera_SuperTileIsInViewFrustum(DamCamera* c, int supertile, damFixed margin);
 int DamCamera_GetTilesInViewFrustum(DamCamera* c, damFixed margin, int* out, int maximum);
@@ -326,6 +331,15 @@ void DamTile_Destructor(DamTile* t);
 int DamTile_LoadDamData(DamTile* t, const char* path, uint32_t recordOffset, int scaleFactor,
                         const DamFixInfo* fix);
 int DamTile_LoadBlock(DamTile* t, int block);
+// The record's kDamRecordHeaderSize header bytes as stored into `out`: 0;
+// -2 when the file cannot be opened, -22 when it ends inside the header
+// (out then holds zeros where nothing was read).
+int DamTile_ReadTileHeader(const char* path, uint32_t recordOffset,
+                           uint8_t (&out)[kDamRecordHeaderSize]);
+// The four corner water levels (int32, 1/16 unit) at `position` of the
+// open file into the root vertices of both trees; nothing when they cannot
+// be read.
+void DamTile_LoadCornerWaterLevel(DamTile* t, FILE* f, long position);
 int DoLoadBlock(int tileIndex, int block);
 int DoLoadStage(int tileIndex, int stage);
 int DamTile_IsValidPoint(DamTile* t, int column, int row);

@@ -95,6 +95,8 @@ std::string field_value(const EDIT_FIELD& f) {
     case EDIT_TYPE_ICON_VAR:
     case EDIT_TYPE_COLOR:
     case EDIT_TYPE_TRACKSTYLE:
+    case EDIT_TYPE_LORPATHCOLOR:
+    case EDIT_TYPE_LORPATHSTYLE:
         // A choice among pictures: its number (Shared 1, locked 0).
         return std::to_string(v);
     default:

@@ -9,7 +9,9 @@
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
+#include "graphics/color.h"
 #include "graphics/g_nav_icons.h"
+#include "graphics/raster/gp_gl.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
 #include "lang/readouts.h"
@@ -60,11 +62,14 @@ namespace {
 // over another one).
 std::map<const EDIT_FIELD*, std::vector<std::string>> s_openedValues;
 
+// A text row's value is its text, trailing blanks aside (Right extends a
+// text with a blank); any other row's value is its bytes, where 0 and the
+// code of a blank are two values.
 std::string row_value(const EDIT_FIELD& f) {
-    std::string v = f.value_string
-                        ? std::string(f.value_string,
-                                      strnlen(f.value_string, std::max<size_t>(f.string_len, 1)))
-                        : std::string();
+    if (!f.value_string) return std::string();
+    const size_t n = std::max<size_t>(f.string_len, 1);
+    if (f.type != EDIT_TYPE_CHAR) return std::string(f.value_string, n);
+    std::string v(f.value_string, strnlen(f.value_string, n));
     v.erase(v.find_last_not_of(' ') + 1);
     return v;
 }
@@ -268,11 +273,55 @@ constexpr U32 kWhite = 35;
 constexpr U32 kField = 129;
 constexpr U32 kRowFrame = 130;
 constexpr U32 kValue = 131;
+// The track styles whose samples are not a plain line.
+constexpr U8 kTrackStyleBreadcrumbs = 0, kTrackStyleShortDashes = 1, kTrackStyleWideLine = 3,
+             kTrackStyleColorByDepth = 4;
 
 void double_outline(BITMAP* b, S32 x, S32 y, S32 w, S32 h, U32 fill) {
     box(b, kBlack, x, y, w, h, 3, false);
     box(b, kBlack, x + 1, y + 1, w - 2, h - 2, 3, false);
     box(b, fill, x + 2, y + 2, w - 4, h - 4, 3, true);
+}
+
+// The sample of a path style, drawn through the raster library as the
+// chart draws the path itself. span is the value column's width.
+void draw_style_sample(BITMAP* b, char type, U8 v, S32 xv, S32 yb, S32 span) {
+    const S32 h = static_cast<S32>(wpm::font_height());
+    if (type == EDIT_TYPE_TRACKSTYLE && v == kTrackStyleColorByDepth) {
+        put(b, kValue, xv + 5, yb + 9, std_11x14_font_def_ptr, wpm::text(&lang::Color_By_Depth));
+        return;
+    }
+    GR_CONTEXT gc{};
+    gr_InitGC(&gc, b->pixels_wide_full_screen, b->pixels_high_full_screen, b->pBuffer);
+    gr_SetClipArea(&gc, b->s32ClipLeft, b->s32ClipBottom, b->s32ClipRight + 1 - b->s32ClipLeft,
+                   b->s32ClipTop + 1 - b->s32ClipBottom);
+    gr_SetPatternStatus(&gc, FALSE);
+    gr_SetBitmapZoom(&gc, 1, 1);
+    gr_SetBitmapDirection(&gc, 0);
+    gr_SetTranspAttr(&gc, 0, 15);
+    gr_SetColor(&gc, 0);
+    const S32 mid = yb + (h + 6) / 2;
+    if (type == EDIT_TYPE_TRACKSTYLE && v == kTrackStyleBreadcrumbs) {
+        const S32 n = (span - 22) / 13 + 2;
+        for (S32 i = 0; i < n; ++i) {
+            gr_SetAbsPenPos(&gc, xv + 5 + 13 * i, mid - 1);
+            gr_PrintBitmapWithType(&gc, NAV_CURRENT_TRACKPOINT_BITMAP, 0);
+        }
+        return;
+    }
+    const bool wide = type == EDIT_TYPE_LORPATHSTYLE ? v == 1 : v == kTrackStyleWideLine;
+    if (wide) {
+        gr_SetDrawingTool(&gc, BRUSH);
+        gr_SetPixelSize(&gc, 2);
+    }
+    if (type == EDIT_TYPE_TRACKSTYLE && v == kTrackStyleShortDashes) {
+        gr_SetPatternType(&gc, NAV_SHORT_DASH_PATTERN);
+        gr_SetPatternIndex(&gc, 0);
+        gr_ResetPattern(&gc);
+        gr_SetPatternStatus(&gc, TRUE);
+    }
+    gr_SetAbsPenPos(&gc, xv + 5, mid);
+    gr_DrawAbsLine(&gc, xv - 17 + span, mid);
 }
 
 void draw_value(BITMAP* b, const POPUP_EDIT_WINDOW* w, const EDIT_FIELD& f, S32 xv, S32 yb, S32 p) {
@@ -356,17 +405,14 @@ void draw_value(BITMAP* b, const POPUP_EDIT_WINDOW* w, const EDIT_FIELD& f, S32 
         box(b, fill, xv, yb, wide, h + 6, 3, true);
         box(b, outline, xv, yb, wide, h + 6, 3, false);
         const U8 v = static_cast<U8>(f.value_string[0]);
-        if (f.type == EDIT_TYPE_COLOR) {
+        if (f.type == EDIT_TYPE_COLOR || f.type == EDIT_TYPE_LORPATHCOLOR) {
             box(b, kRowFrame, xv + 4, yb + 4, wide - 8, h - 2, 0, false);
-            box(b, 148 + (v & 15), xv + 5, yb + 5, wide - 10, h - 4, 0, true);
-        } else if (f.type == EDIT_TYPE_LORPATHSTYLE || f.type == EDIT_TYPE_TRACKSTYLE) {
-            const S32 mid = yb + 3 + h / 2;
-            const POINT a{xv + 5, mid}, e{xv + wide - 5, mid};
-            G_LINE_vDraw(b, 0, &a, &e);
-            if (v == 1) {
-                const POINT a2{xv + 5, mid + 1}, e2{xv + wide - 5, mid + 1};
-                G_LINE_vDraw(b, 0, &a2, &e2);
-            }
+            const COLOR c = f.type == EDIT_TYPE_COLOR ? ui_draw::col(148 + (v & 15))
+                                                      : COLOR_vGetQuillonColorDef(v);
+            const POINT at{xv + 5, yb + 5};
+            G_BOX_vDrawFilled(b, c, &at, static_cast<U32>(wide - 10), static_cast<U32>(h - 4));
+        } else {
+            draw_style_sample(b, f.type, v, xv, yb, wide + 12);
         }
         return;
     }
@@ -485,16 +531,23 @@ void T_NAV_GROUP_vEditWindowCancelAndExit(void) {
 }
 
 // The confirmation box's answers run the slot the manager filled in, with
-// the navigation data held.
+// the navigation data held, once: the slot is empty afterwards. Neither
+// empties the other's slot.
 void T_NAV_GROUP_vNavConfYes(void) {
     MutexHold lock(RES_NAV_DATA);
-    if (g_wpm.confYes) g_wpm.confYes();
+    if (g_wpm.confYes) {
+        g_wpm.confYes();
+        g_wpm.confYes = nullptr;
+    }
     wpm::redraw();
 }
 
 void T_NAV_GROUP_vNavConfNo(void) {
     MutexHold lock(RES_NAV_DATA);
-    if (g_wpm.confNo) g_wpm.confNo();
+    if (g_wpm.confNo) {
+        g_wpm.confNo();
+        g_wpm.confNo = nullptr;
+    }
     wpm::redraw();
 }
 

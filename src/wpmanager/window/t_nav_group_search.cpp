@@ -32,7 +32,7 @@
 
 namespace {
 
-enum SearchBy : S32 {
+enum SEARCHBY_MENU_MODE : S32 {
     SEARCHBY_NAME = 0,
     SEARCHBY_DATE = 1,
     SEARCHBY_DISTANCE = 2,
@@ -55,7 +55,7 @@ constexpr int kDistanceDigits = 8;
 constexpr int kDateLength = 8;
 
 Criterion s_search;
-SearchBy s_mode = SEARCHBY_NAME;
+SEARCHBY_MENU_MODE s_mode = SEARCHBY_NAME;
 std::bitset<NAV_MAX_WAYPOINTS> s_entered;
 
 char s_name[kNameLength + 1];
@@ -259,7 +259,7 @@ void T_NAV_GROUP_vSearchData(void*, U16) {
     T_NAV_GROUP_vGetRootPath();
 }
 
-void open(LANG_TEXT* title, SearchBy mode, int rows) {
+void open(LANG_TEXT* title, SEARCHBY_MENU_MODE mode, int rows) {
     s_mode = mode;
     g_wpmSearchbyFlag = mode;
     for (int i = 0; i < rows; ++i)

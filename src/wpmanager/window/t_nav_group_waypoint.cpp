@@ -443,7 +443,7 @@ void T_NAV_GROUP_vSaveAsWaypoint(S32) {
     s_saveAsRows[0].highlight = 0;
     s_saveAsRows[1].highlight = -1;
     s_saveAsCopy = *w;
-    wpm::open_form(&s_saveAsWindow, &lang::Save_As, s_saveAsRows,
+    wpm::open_form(&s_saveAsWindow, &lang::Save_as_Waypoint, s_saveAsRows,
                    3 * (static_cast<S32>(wpm::font_height()) + 15), nullptr);
     s_saveAsWindow.pUpdateDataFunc = T_NAV_GROUP_vUpdateSaveAsDataWaypoint;
     s_saveAsWindow.pSaveFunc = T_NAV_GROUP_vWaypointSaveAs;
