@@ -1,5 +1,5 @@
 // What the lake-card fuzz targets share: a card folder of their own under
-// /tmp, and the input unpacked into its files. Input: records of a byte
+// TMPDIR, and the input unpacked into its files. Input: records of a byte
 // naming the file (modulo the list), a little-endian u16 length and that
 // many bytes appended to it; every listed file is removed first.
 #pragma once
@@ -14,7 +14,7 @@
 
 namespace lakefuzz {
 
-// The folder ("/tmp/korvid-fuzz-TAG-XXXXXX/") with its "Tarnwl" card folder.
+// The folder ("$TMPDIR/korvid-fuzz-TAG-XXXXXX/") with its "Tarnwl" card folder.
 inline std::string make_root(const char* tag) {
     const std::string made = fuzzwork::make_work_dir(tag);
     if (made.empty()) std::abort();

@@ -18,7 +18,8 @@ struct Bytes : MmcImageSource {
     Bytes(const uint8_t* d, size_t n) : data(d), size(n) {}
     int read(void* p, int n) override {
         const size_t k = std::min(static_cast<size_t>(n < 0 ? 0 : n), size - pos);
-        memcpy(p, data + pos, k);
+        // The empty input has no bytes at all (a null pointer): nothing to copy.
+        if (k > 0) memcpy(p, data + pos, k);
         pos += k;
         return static_cast<int>(k);
     }

@@ -4,7 +4,8 @@
 PNG: 800 x 480 8-bit RGB pictures laid out as the unit writes its
 screenshots (IHDR, IDAT chunks, IEND), rows of filter type 0 and 1, the
 data in one chunk or split into many with an empty one and an ancillary
-chunk between; and refused ones (another size, cut short, a broken stream).
+chunk between; and refused ones (another size, cut short, a broken stream,
+an empty file).
 BMP: the first two bytes are the target's screen width and height less one,
 then a 24-bit BMP of that size (a good one, one row short, one byte long).
 """
@@ -74,6 +75,8 @@ write("corpus_png", {
     "cut_short": png(plain)[:3000],
     "other_size": png(rows(0)[:(W * 3 + 1) * 10], w=W, h=10),
     "broken_stream": png(plain)[:60] + b"\xff" * 64 + png(plain)[124:],
+    # A file with no bytes at all: the reader's first read gets nothing.
+    "empty_file": b"",
 })
 write("corpus_bmp", {
     "good_16x8": bmp(16, 8),

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ std::string work_dir() {
     static std::string dir;
     if (dir.empty()) {
         dir = fuzzwork::make_work_dir("terrain");
-        dir = dir.empty() ? std::string("/tmp/") : dir + "/";
+        if (dir.empty()) std::abort();
+        dir += "/";
     }
     return dir;
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,8 +79,12 @@ ImageBounds cell_box(const GridDef& g, int id) {
 }
 
 // A position within a cell, in 1/10000 of its size from its minimum corner.
-int cell_x(const ImageBounds& c, int x) {
-    return c.minX + (x / 10) * (c.maxX - c.minX) / 1000;
+// The position and the cell's size both come from the card: the product is
+// taken in 64 bits and the result held to the int range.
+int cell_at(int min, int max, int pos) {
+    const long long v =
+        min + static_cast<long long>(pos / 10) * (static_cast<long long>(max) - min) / 1000;
+    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
 ClObject* new_object(int kind, int type, int population, int code, int x, int y, const char* text,
@@ -416,8 +421,8 @@ int TNWEnumNextObject(ObjEnum* e, ClObject** out) {
     for (;;) {
         if (e->nextRecord >= e->records && !next_cell(e)) return 0;
         const PointRec rec = decode_point(e->block + e->nextRecord++ * kPointRecord);
-        const int x = cell_x(e->cell, rec.x);
-        const int y = e->cell.minY + (rec.y / 10) * (e->cell.maxY - e->cell.minY) / 1000;
+        const int x = cell_at(e->cell.minX, e->cell.maxX, rec.x);
+        const int y = cell_at(e->cell.minY, e->cell.maxY, rec.y);
         if (!inside(e->rect, x, y) || rec.kind != want) continue;
         char* text = nullptr;
         int length = 0;
@@ -456,8 +461,8 @@ int TNWEnumNextName(ObjEnum* e, ClObject** out) {
             e->nextRecord = e->records; // names come by falling population
             continue;
         }
-        const int x = cell_x(e->cell, rx);
-        const int y = e->cell.minY + (ry / 10) * (e->cell.maxY - e->cell.minY) / 1000;
+        const int x = cell_at(e->cell.minX, e->cell.maxX, rx);
+        const int y = cell_at(e->cell.minY, e->cell.maxY, ry);
         if (10 + type != want || !inside(e->rect, x, y)) continue;
         char code[3];
         field_text(p + 12, 2, code);

@@ -56,7 +56,7 @@ void free_glyphs(TextImages* set) {
 }
 
 const Glyph* glyph_of(const Glyph* slots, unsigned char c) {
-    const Glyph* g = c < 32 || c > 127 ? &slots[0] : &slots[c - 30];
+    const Glyph* g = &slots[glyph_slot(c)];
     return g->code != 0 ? g : nullptr;
 }
 
@@ -156,8 +156,7 @@ ClError TextChangeFontSize(TextImages* set, const char* folder, int size) {
         if (code == 0 || w <= 0 || h <= 0 || w > kMaxGlyphSide || h > kMaxGlyphSide || offset < 0 ||
             offset > pixelBytes - static_cast<long>(w) * h)
             continue;
-        Glyph& g = code >= 32 && code <= 127 ? set->slots[code - 30] : set->slots[0];
-        g = Glyph{code, static_cast<int>(offset), w, h};
+        set->slots[glyph_slot(code)] = Glyph{code, static_cast<int>(offset), w, h};
     }
     if (pixelBytes > 0) {
         set->glyphData = static_cast<U8*>(cl_malloc_checked(pixelBytes));

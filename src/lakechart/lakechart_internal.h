@@ -424,8 +424,13 @@ struct TextImages {
     int currentSize; // 0: none loaded
     unsigned char* glyphData;
     long glyphBytes;
-    Glyph slots[97]; // 0: every code below 32 and above 127; 2-97: codes 32-127
+    Glyph slots[97]; // [0]: every code below 32 and above 127; [1]-[96]: codes 32-127
 };
+// The slot of a character code in TextImages::slots. Codes come from the
+// card's glyph files and names, so every int lands inside the table.
+constexpr int glyph_slot(int code) {
+    return code >= 32 && code <= 127 ? code - 31 : 0;
+}
 // What one render draws texts and symbols with.
 struct ClDrawContext {
     ClInstance* inst;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,9 +129,9 @@ TEST(LakeText, TwoLinesCentredShareTheWiderLinesStartAndTheMiddle) {
     // A, B: 3 x 4 of ink; C: 2 x 2.
     std::vector<unsigned char> ink(12 + 12 + 4, 0);
     set.glyphData = ink.data();
-    set.slots['A' - 30] = Glyph{'A', 0, 3, 4};
-    set.slots['B' - 30] = Glyph{'B', 12, 3, 4};
-    set.slots['C' - 30] = Glyph{'C', 24, 2, 2};
+    set.slots[glyph_slot('A')] = Glyph{'A', 0, 3, 4};
+    set.slots[glyph_slot('B')] = Glyph{'B', 12, 3, 4};
+    set.slots[glyph_slot('C')] = Glyph{'C', 24, 2, 2};
     std::vector<unsigned char> px(40 * 40, 9);
     Bitmap bm{};
     bm.iWidth = bm.iHeight = 40;
@@ -207,9 +209,9 @@ TEST_F(LakeFonts, FontListsAndGlyphFilesAreCheckedBeforeUse) {
     glyph_file("f.bin", {{'A', base, 2, 2}, {'B', base + 4, 1000, 1000}, {200, base + 4, 1, 2}}, 6);
     ASSERT_EQ(TextImagesInit(&set, &inst_, 18), clError_Success);
     EXPECT_EQ(TextImagesAreValid(&set), 1);
-    EXPECT_EQ(set.slots['A' - 30].code, 'A');
-    EXPECT_EQ(set.slots['A' - 30].offset, 0);
-    EXPECT_EQ(set.slots['B' - 30].code, 0);
+    EXPECT_EQ(set.slots[glyph_slot('A')].code, 'A');
+    EXPECT_EQ(set.slots[glyph_slot('A')].offset, 0);
+    EXPECT_EQ(set.slots[glyph_slot('B')].code, 0);
     EXPECT_EQ(set.slots[0].code, 200);
     EXPECT_EQ(set.slots[0].offset, 4);
     TextImagesDestroy(&set);
@@ -218,6 +220,44 @@ TEST_F(LakeFonts, FontListsAndGlyphFilesAreCheckedBeforeUse) {
     std::vector<unsigned char> b = {0xff, 0xff, 0, 0, 1, 0, 0, 0};
     laketest::write_bytes(path("f.bin"), b);
     EXPECT_EQ(TextImagesInit(&set, &inst_, 18), clError_FontFileIo);
+}
+
+// The edges of the printable range and of the table: a glyph for code 127
+// has the last slot, and no code a glyph file gives writes past the table
+// (the set sits in a frame with a guard behind it).
+TEST_F(LakeFonts, EveryCodeOfAGlyphFileLandsInsideTheTable) {
+    struct Guarded {
+        TextImages set;
+        std::array<unsigned char, 64> guard;
+    } g{};
+    g.guard.fill(0x5A);
+    laketest::write_text(path("fonts.txt"), "18 ,f.bin\r\n");
+    const std::vector<int> codes = {31, 32, 126, 127, 128, -1, 255, 0x7FFFFFFF, INT32_MIN};
+    const int base = 8 + 16 * static_cast<int>(codes.size());
+    std::vector<std::array<int, 4>> glyphs;
+    // Glyph k is k + 1 pixels wide, so each slot tells which record it holds.
+    for (size_t k = 0; k < codes.size(); ++k)
+        glyphs.push_back({codes[k], base, static_cast<int>(k) + 1, 1});
+    glyph_file("f.bin", glyphs, 16);
+    ASSERT_EQ(TextImagesInit(&g.set, &inst_, 18), clError_Success);
+    for (unsigned char b : g.guard)
+        ASSERT_EQ(b, 0x5A);
+    EXPECT_EQ(g.set.slots[glyph_slot(32)].width, 2);
+    EXPECT_EQ(g.set.slots[glyph_slot(126)].width, 3);
+    EXPECT_EQ(g.set.slots[glyph_slot(127)].width, 4);
+    EXPECT_EQ(glyph_slot(127), 96);
+    // The last code outside 32-127 in the file holds the shared slot.
+    EXPECT_EQ(g.set.slots[0].code, INT32_MIN);
+
+    // A name holding byte 127 draws that glyph: 4 pixels of ink.
+    std::vector<unsigned char> px(16 * 8, 9);
+    Bitmap bm{};
+    bm.iWidth = 16;
+    bm.iHeight = 8;
+    bm.pData = px.data();
+    TextRender(&g.set, &bm, "\x7f", 1, 0, 2, 4, 0, 0, 0xff0000, 0);
+    EXPECT_EQ(std::count(px.begin(), px.end(), 0), 4);
+    TextImagesDestroy(&g.set);
 }
 
 } // namespace

@@ -38,6 +38,21 @@ BOOLEAN U_QUILLON_bWaypointToGmsg(const WAYPOINT* pWaypoint, GMSG_QUILN_U_WAYPOI
 // and its origin in map metres when pOrigin is set.
 BOOLEAN U_QUILLON_bGmsgToWaypoint(const GMSG_QUILN_U_WAYPOINT* pRecord, WAYPOINT* pWaypoint,
                                   POINT* pOrigin, U32 u32Language);
+// A received path whose counts can be used: an even member count of at
+// most two per point a path holds; to follow, at least one point and a
+// target below the point count. A refused one is logged.
+namespace quillon {
+bool lorpath_record_ok(const GMSG_QUILN_U_LORPATH* rec, bool bFollow);
+} // namespace quillon
+// A link record as a store path, names in u32Language: cleared first, at
+// most the points a path holds (whole points only), in map metres, with
+// their bounding box and the hash of the received words; FALSE only for a
+// null output.
+BOOLEAN U_QUILLON_bGmsgToLorpath(const GMSG_QUILN_U_LORPATH* pGmsgLorpath, LORPATH* pLorpath,
+                                 U32 u32Language);
+// The hash of a path's points in link form (nWords S32 words).
+U32 U_QUILLON_u32PointsHash(const S32* pWords, U32 nWords);
+
 // TRUE when the store name (12 characters, maybe without NUL) is "Point".
 bool u_quillon_is_unnamed(const char* sName);
 

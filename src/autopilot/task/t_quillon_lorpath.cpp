@@ -1,12 +1,11 @@
 // Recorded paths on the link: the record converted both ways, the
 // autopilot's queries, data requests, stores, uploads and deletes, and the
 // unit's own follow and delete requests. Everything runs in the link task's
-// thread. A path received is checked before any of its counts or indexes
-// is used: an odd member count, more points than a path holds, or (where
-// the target is used) a target beyond the points refuses it.
+// thread. A path received is checked (by the link library's check) before
+// any of its counts or indexes is used.
 #include "autopilot/task/t_quillon_internal.h"
 #include "autopilot/task/t_quillon_nav_internal.h"
-#include "autopilot/link/u_crcst.h"
+#include "autopilot/link/u_quillon_nav.h"
 #include "autopilot/common/u_quillon_common.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mutex.h"
@@ -24,11 +23,6 @@
 namespace {
 
 using namespace quillon;
-
-U32 points_hash(const S32* pWords, U32 nWords) {
-    return U_CRCST_u32Calc(0xFFFFFFFFu, reinterpret_cast<const U32*>(pWords),
-                           static_cast<int>(nWords));
-}
 
 U16 token_path(const GMSG_INFO* pMsgInfo) {
     QUILLON_GMSG_TOKEN t;
@@ -65,21 +59,6 @@ LORPATH* quillon::new_lorpath(void) {
     auto* p = static_cast<LORPATH*>(H_MEMORY_pvMallocNoWait(static_cast<U32>(sizeof(LORPATH))));
     if (p != nullptr) std::memset(static_cast<void*>(p), 0, sizeof *p);
     return p;
-}
-
-bool quillon::lorpath_record_ok(const GMSG_QUILN_U_LORPATH* rec, bool bFollow) {
-    if (rec == nullptr) return false;
-    const int m = rec->daPoints.nMembers;
-    if (m < 0 || (m & 1) || m > 2 * NAV_MAX_LORPATH_POINTS || (m > 0 && !rec->daPoints.pData)) {
-        log_me("T_QUILLON: a path of %d members refused", m);
-        return false;
-    }
-    if (bFollow && (m == 0 || rec->u32ClosestPt >= static_cast<U32>(m / 2))) {
-        log_me("T_QUILLON: a path of %d points with target %u refused", m / 2,
-               static_cast<unsigned>(rec->u32ClosestPt));
-        return false;
-    }
-    return true;
 }
 
 BOOLEAN T_QUILLON_bLorpathToGmsg(GMSG_QUILN_U_LORPATH* pGmsg, const LORPATH* pLorpath,
@@ -122,41 +101,7 @@ BOOLEAN T_QUILLON_bLorpathToGmsg(GMSG_QUILN_U_LORPATH* pGmsg, const LORPATH* pLo
 }
 
 BOOLEAN T_QUILLON_bGmsgToLorpath(const GMSG_QUILN_U_LORPATH* pGmsgLorpath, LORPATH* pLorpath) {
-    if (pLorpath == nullptr) return FALSE;
-    std::memset(static_cast<void*>(pLorpath), 0, sizeof *pLorpath);
-    if (pGmsgLorpath == nullptr) return FALSE;
-    LORPATH_HEADER& h = pLorpath->tHeader;
-    const GMSG_QUILN_U_LORPATH& r = *pGmsgLorpath;
-    char name[QUILLON_NAME_UNITS + 1] = {};
-    U_UNICODE_vToVX(name, r.uName, QUILLON_NAME_UNITS, t_quillon_language());
-    std::memcpy(h.sName, name, sizeof h.sName - 1);
-    // Whole points only, never more than a path holds.
-    const int members =
-        std::clamp(r.daPoints.pData ? r.daPoints.nMembers : 0, 0, 2 * NAV_MAX_LORPATH_POINTS);
-    h.nCount = static_cast<U32>(members / 2);
-    h.u64UID = static_cast<U64>(r.u32UID_H) << 32 | r.u32UID_L;
-    h.u32DateTime = r.u32DateTime;
-    h.u32DateTimeLastUsed = r.u32LastUsed;
-    h.u32TotalLengthFt = r.u32TotalLength;
-    h.u32Style = r.u32Style;
-    h.u32Color = r.u32Color;
-    h.u32Visible = 1;
-    h.u32ClosestTP = r.u32ClosestPt;
-    h.ptOriginPt = {r.s32OriginPtX, r.s32OriginPtY};
-    h.u32ClosestDTG = r.u16distance / 10u;
-    h.u32ClosestBRG = r.u16bearing / 10u;
-    const auto* words = static_cast<const S32*>(r.daPoints.pData);
-    h.u32PointsHash = points_hash(words, 2 * h.nCount);
-    for (U32 i = 0; i < h.nCount; ++i) {
-        POINT& p = pLorpath->aTrackPoints[i];
-        T_QUILLON_bConvertLL2MM(&p, words[2 * i + 1], words[2 * i]);
-        if (i == 0) h.ptLowerLeft = h.ptUpperRight = p;
-        h.ptLowerLeft.x = std::min(h.ptLowerLeft.x, p.x);
-        h.ptLowerLeft.y = std::min(h.ptLowerLeft.y, p.y);
-        h.ptUpperRight.x = std::max(h.ptUpperRight.x, p.x);
-        h.ptUpperRight.y = std::max(h.ptUpperRight.y, p.y);
-    }
-    return TRUE;
+    return U_QUILLON_bGmsgToLorpath(pGmsgLorpath, pLorpath, t_quillon_language());
 }
 
 std::vector<QUERY_LIST_DATA> quillon::lorpath_list(const GMSG_QUILLON_QUERY& q) {
@@ -268,8 +213,9 @@ void quillon::follow_stored_lorpath(U32 u32LorpathIndex, U32 u32commFlags) {
             !T_QUILLON_bLorpathToGmsg(&rec, p, TRUE, TRUE))
             return;
         if (p->tHeader.u32PointsHash == 0) {
-            p->tHeader.u32PointsHash = points_hash(static_cast<const S32*>(rec.daPoints.pData),
-                                                   static_cast<U32>(rec.daPoints.nMembers));
+            p->tHeader.u32PointsHash =
+                U_QUILLON_u32PointsHash(static_cast<const S32*>(rec.daPoints.pData),
+                                        static_cast<U32>(rec.daPoints.nMembers));
             T_NAV_NVRAM_vSaveLorpath(p, static_cast<U16>(u32LorpathIndex), TRUE);
         }
     }

@@ -186,10 +186,6 @@ void T_QUILLON_vEndAutoUpload(void);
 namespace quillon {
 // A zeroed path record from the allocator, null when there is none.
 LORPATH* new_lorpath(void);
-// A received path whose counts can be used: an even member count of at
-// most two per point a path holds; to follow, at least one point and a
-// target below the point count.
-bool lorpath_record_ok(const GMSG_QUILN_U_LORPATH* rec, bool bFollow);
 // The stored paths whose nearest point lies within the query's range, in
 // name order.
 std::vector<QUERY_LIST_DATA> lorpath_list(const GMSG_QUILLON_QUERY& q);

@@ -5,7 +5,9 @@
 #include "core/runtime/byte_cursor.h"
 #include "core/runtime/h_memory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 DamLoadBlockCallback DamTile_sLoadBlockCallback = DoLoadBlock;
@@ -581,13 +583,20 @@ struct Placement {
     int c, mx, my;
 };
 
+// A world coordinate held to the int range: a tile's corner, its cell size
+// and its grid positions all come from the dataset, so their sums and
+// products are taken in 64 bits.
+int to_world(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 Placement placement(const DamTile* t) {
     int c = t->cellSize, mx = t->minX, my = t->minY;
     const int w = gDamCamera.worldScale;
     if (w != 256 && c != 0) {
-        const int c2 = (w * c) >> 8;
-        mx = c2 * (mx / c);
-        my = c2 * (my / c);
+        const int c2 = to_world((int64_t{w} * c) >> 8);
+        mx = to_world(int64_t{c2} * (mx / c));
+        my = to_world(int64_t{c2} * (my / c));
         c = c2;
     }
     return {c, mx, my};
@@ -595,9 +604,9 @@ Placement placement(const DamTile* t) {
 
 // Grid position (x x 8, y x 8, z) to placed damFixed world coordinates.
 void place(const Placement& p, int* v) {
-    v[0] = p.mx + static_cast<int>((static_cast<int64_t>(p.c) * v[0]) >> 3);
-    v[1] = p.my + static_cast<int>((static_cast<int64_t>(p.c) * v[1]) >> 3);
-    v[2] = static_cast<int>((static_cast<int64_t>(v[2]) * gDamCamera.exaggeration) >> 3);
+    v[0] = to_world(p.mx + ((int64_t{p.c} * v[0]) >> 3));
+    v[1] = to_world(p.my + ((int64_t{p.c} * v[1]) >> 3));
+    v[2] = to_world((int64_t{v[2]} * gDamCamera.exaggeration) >> 3);
 }
 
 // 16.16 texture coordinates of grid position (x x 8, y x 8); v from the top
