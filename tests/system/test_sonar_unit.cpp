@@ -635,4 +635,23 @@ TEST(SonarUnit, ChangingTheTransducerLeavesTheMenuOnItsRow) {
     EXPECT_EQ(selected_row(menu), "Connected Transducer\tQuad beam 200/83 455") << menu;
 }
 
+// A quad beam chosen while the unit runs gives side imaging at once: the
+// Views tab offers the side beam view, with no restart.
+TEST(SonarUnit, AQuadBeamChosenWhileRunningOffersTheSideBeamView) {
+    Unit u;
+    NEED_SONAR(u);
+    std::string menu;
+    ASSERT_TRUE(choose_quad_beam(u, menu));
+    EXPECT_TRUE(eventually([&] { return u.setting("YST2") == "2"; })) << u.setting("YST2");
+    u.keys("EXIT EXIT");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
+    std::vector<std::string> views;
+    ASSERT_TRUE(support::main_tab_rows(u, "Views", views));
+    EXPECT_NE(std::find_if(views.begin(), views.end(),
+                           [](const std::string& v) { return v.rfind("Side Beam View", 0) == 0; }),
+              views.end())
+        << ::testing::PrintToString(views);
+}
+
 } // namespace
