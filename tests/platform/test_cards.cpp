@@ -1341,6 +1341,26 @@ TEST_F(FlashStore, CopyCompareAndImageOnFixtures) {
     EXPECT_STREQ(U_MOVINAND_pcOutcomeText(), "Couldn't find image/directory nothing for copy");
 }
 
+// An image of the store onto a card too small for it says the write
+// failed, and the card holds no more than its size.
+TEST_F(FlashStore, AnImageOntoAFullCardSaysTheWriteFailed) {
+    const std::string from = ptest::root() + "/fixture_card";
+    write_bytes(from + "/charts/a.dat", std::vector<U8>(3000, 1));
+    char file[] = "charts", sig[] = "MOVINAND_SIGNATURE_DPLMAP";
+    MOVINAND_INF_DATA copy{file, sig, MOVINAND_METHOD_COPY};
+    ASSERT_TRUE(U_MOVINAND_bRunMethod(&copy, from.c_str()));
+    std::vector<U8> dev(2u << 20, 0x11);
+    memcpy(dev.data() + (1u << 20), sig, strlen(sig));
+    write_bytes(U_MOVINAND_pcRawDevice(), dev);
+    fs::create_directories(card(0));
+    std::ofstream(card(0) + ".size") << 16 * 4096 << "\n";
+    char img[] = "store.img";
+    MOVINAND_INF_DATA image{img, sig, MOVINAND_METHOD_IMAGE};
+    EXPECT_FALSE(U_MOVINAND_bRunMethod(&image, card(0).c_str()));
+    EXPECT_STREQ(U_MOVINAND_pcOutcomeText(), "Write failed on imaging to store.img");
+    EXPECT_LE(card_blocks_used(0), 16u);
+}
+
 TEST_F(FlashStore, BlankStoreRefusesImageAndIgnoresCompare) {
     EXPECT_EQ(U_MOVINAND_eGetMovinandState(0), MOVINAND_STATE_BLANK);
     char img[] = "x.img", sig[] = "S";
