@@ -8,6 +8,7 @@
 #include "lang/sonar.h"
 #include "platform/services/h_coproc.h"
 #include "sonar/client/s_transducer.h"
+#include "sonar/tasks/s_transducer_enable.h"
 #include "sonar/tasks/t_n_history.h"
 #include "platform/services/t_mmc_record.h"
 #include "sonar/tasks/t_n_ping_internal.h"
@@ -169,10 +170,14 @@ void transducer_selection(U32 value) {
                 (server == kNoServer || (ownValid && server == own)))
                 T_N_PING_vSwitchToLocalSonar(s);
         }
-        for (U16 s = 0; s < 3; ++s)
-            if (U_PING_eGetNetworkClientState(s) == NETWORK_CLIENT_STATE_LOCAL)
-                H_DATABASE_bUpdateValueU32(kYST[s], ((offered >> s) & 1) && detected ? t : 0,
-                                           P_NORMAL);
+        for (U16 s = 0; s < 3; ++s) {
+            if (U_PING_eGetNetworkClientState(s) != NETWORK_CLIENT_STATE_LOCAL) continue;
+            const U32 used = ((offered >> s) & 1) && detected ? t : 0;
+            H_DATABASE_bUpdateValueU32(kYST[s], used, P_NORMAL);
+            // An imaging source set to a transducer chooses the imaging
+            // frequency row for it.
+            if (s != 0 && used != 0) vMenuSideScanFrequency(used);
+        }
         if (U_PING_eGetNetworkClientState(3) == NETWORK_CLIENT_STATE_LOCAL)
             H_DATABASE_bUpdateValueU32(kYST[3], t, P_NORMAL);
         if (g_ping.u32NetworkPingMask != 0) {
