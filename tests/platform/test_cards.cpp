@@ -194,6 +194,59 @@ TEST(CardTask, ACardHasItsOwnSizeAndItsFilesTakeItsRoom) {
     }
 }
 
+// What the files and folders under a card folder take of it, in blocks.
+unsigned long long card_blocks_used(int slot) {
+    unsigned long long used = 0;
+    for (const auto& e : fs::recursive_directory_iterator(card(slot)))
+        used += e.is_directory() ? 1 : (e.file_size() + 4095) / 4096;
+    return used;
+}
+
+// A card refuses what does not fit, as a full card's file system does: the
+// bytes that fit are written, the rest fails with ENOSPC and the writer's
+// fwrite or fclose says so; a rewrite inside the blocks a file has needs no
+// room, and a new folder (one block) does not fit on a full card.
+TEST(CardTask, AWritePastTheCardsRoomFailsAsOnAFullCard) {
+    fs::create_directories(card(0));
+    // Six blocks: the profile written at the insertion takes one.
+    std::ofstream(card(0) + ".size") << 6 * 4096 << "\n";
+    start_cards();
+    ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
+    const std::string mnt = host_map_path("/mnt/mmc0");
+    ASSERT_EQ(card_blocks_used(0), 1u);
+    struct Case {
+        const char* name;
+        const char* mode;
+        size_t bytes;
+        bool written; // fwrite and fclose both succeed
+        size_t size;  // the file's size afterwards
+    };
+    const Case cases[] = {
+        {"A.BIN", "wb", 3 * 4096 - 10, true, 3 * 4096 - 10}, // three blocks, two left
+        {"A.BIN", "r+b", 3 * 4096, true, 3 * 4096},          // its own last block's slack
+        {"B.BIN", "wb", 2 * 4096 + 1, false, 2 * 4096},      // what fits, then full
+        {"C.BIN", "wb", 1, false, 0},                        // nothing at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.mode);
+        FILE* f = fs_open_regular((mnt + "/" + c.name).c_str(), c.mode);
+        ASSERT_NE(f, nullptr);
+        const std::vector<char> data(c.bytes, 'x');
+        const bool put = fwrite(data.data(), 1, data.size(), f) == data.size();
+        const bool closed = fclose(f) == 0;
+        EXPECT_EQ(put && closed, c.written);
+        EXPECT_EQ(fs::file_size(card(0) + "/" + c.name), c.size);
+    }
+    EXPECT_EQ(card_blocks_used(0), 6u);
+    errno = 0;
+    EXPECT_NE(FS_MakeDir((mnt + "/KORVID").c_str()), 0);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_FALSE(fs::exists(card(0) + "/KORVID"));
+    // Room made again takes a folder once more.
+    FS_Remove((mnt + "/B.BIN").c_str());
+    EXPECT_EQ(FS_MakeDir((mnt + "/KORVID").c_str()), 0);
+}
+
 TEST(CardTask, FifosOnTheCardNeverHoldUpTheService) {
     // The files the service opens when a card comes: its profile, an
     // update, the flash-store control file. As FIFOs nobody writes to, each
@@ -1005,6 +1058,33 @@ TEST(Recording, WriterLayoutAndHeader) {
     EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00002.DAT"));
 }
 
+// A recording on a card that fills up stops with the write error once the
+// card refuses a ping, and the card holds no more than it has room for.
+TEST(Recording, ACardThatFillsUpStopsTheRecordingWithAWriteError) {
+    fs::create_directories(card(0));
+    // 300 KB: the recording starts (more than 200 KB free) and then fills it.
+    const unsigned long long blocks = 75;
+    std::ofstream(card(0) + ".size") << blocks * 4096 << "\n";
+    start_cards();
+    ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
+    ASSERT_TRUE(T_MMC_bOpenSonarMMCFiles());
+    std::vector<U8> samples(4000, 0x5A);
+    BOOLEAN recording = TRUE;
+    for (U32 i = 0; i < 400 && recording; ++i) {
+        PING_DESCRIPTOR p{};
+        p.Beam = 1;
+        p.u32NumberOfSamples = static_cast<U32>(samples.size());
+        p.pu8RawSonarData = samples.data();
+        p.u32TimeStampMilliSeconds = 1000 + i * 40;
+        T_MMC_vSaveRawDataToMMC(&p);
+        H_DATABASE_bFetchBoolean(FCID("CSRE"), &recording, nullptr, nullptr);
+        if (T_MMC_eSaveStatus() == MMC_WRITE_ERROR) break;
+    }
+    T_MMC_vCloseSonarMMCFiles(FALSE);
+    EXPECT_EQ(T_MMC_eSaveStatus(), MMC_WRITE_ERROR);
+    EXPECT_LE(card_blocks_used(0), blocks);
+}
+
 // ---- Update from card -----------------------------------------------------
 
 std::vector<U8> update_file(const char* model, const char* version) {
@@ -1260,6 +1340,26 @@ TEST_F(FlashStore, CopyCompareAndImageOnFixtures) {
     MOVINAND_INF_DATA none{missing, sig, MOVINAND_METHOD_COPY};
     EXPECT_FALSE(U_MOVINAND_bRunMethod(&none, cardRoot.c_str()));
     EXPECT_STREQ(U_MOVINAND_pcOutcomeText(), "Couldn't find image/directory nothing for copy");
+}
+
+// An image of the store onto a card too small for it says the write
+// failed, and the card holds no more than its size.
+TEST_F(FlashStore, AnImageOntoAFullCardSaysTheWriteFailed) {
+    const std::string from = ptest::root() + "/fixture_card";
+    write_bytes(from + "/charts/a.dat", std::vector<U8>(3000, 1));
+    char file[] = "charts", sig[] = "MOVINAND_SIGNATURE_DPLMAP";
+    MOVINAND_INF_DATA copy{file, sig, MOVINAND_METHOD_COPY};
+    ASSERT_TRUE(U_MOVINAND_bRunMethod(&copy, from.c_str()));
+    std::vector<U8> dev(2u << 20, 0x11);
+    memcpy(dev.data() + (1u << 20), sig, strlen(sig));
+    write_bytes(U_MOVINAND_pcRawDevice(), dev);
+    fs::create_directories(card(0));
+    std::ofstream(card(0) + ".size") << 16 * 4096 << "\n";
+    char img[] = "store.img";
+    MOVINAND_INF_DATA image{img, sig, MOVINAND_METHOD_IMAGE};
+    EXPECT_FALSE(U_MOVINAND_bRunMethod(&image, card(0).c_str()));
+    EXPECT_STREQ(U_MOVINAND_pcOutcomeText(), "Write failed on imaging to store.img");
+    EXPECT_LE(card_blocks_used(0), 16u);
 }
 
 TEST_F(FlashStore, BlankStoreRefusesImageAndIgnoresCompare) {

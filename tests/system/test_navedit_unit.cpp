@@ -6,6 +6,7 @@
 // the cursor onto it, and "CPA Limits" are edited and saved. Each dialog's
 // screen is a reviewed golden.
 #include "support/command.h"
+#include "support/nmea_fix.h"
 #include "support/paths.h"
 #include "support/unit.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,10 @@ std::string report(long mmsi, double lat, double lon) {
 
 class NavEditUnit : public ::testing::Test {
   protected:
-    explicit NavEditUnit(bool simulator = true)
-        : u(seeded, simulator ? std::vector<std::string>{"KORVID_SIMULATOR=1"}
-                              : std::vector<std::string>{}) {}
+    explicit NavEditUnit(bool simulator = true,
+                         const std::function<void(const std::string&)>& prepare = seeded)
+        : u(prepare, simulator ? std::vector<std::string>{"KORVID_SIMULATOR=1"}
+                               : std::vector<std::string>{}) {}
 
     // Presses one key of the open dialog and waits until the edit dump
     // shows `want`.
@@ -103,6 +106,21 @@ class NavEditUnit : public ::testing::Test {
     ::testing::AssertionResult screen_is(const std::string& golden, int x0, int top, int w, int h) {
         return support::still_region_is(u, "edit", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
                                         golden, x0, w, {{top, h}});
+    }
+
+    // The first report, of target 244000002 at lat, lon, on the AIS port
+    // `fd`: the port is read once the unit runs, so the report again until
+    // pooled.
+    bool first_report_pooled(int fd, double lat, double lon) {
+        const std::string first = report(244000002, lat, lon);
+        if (first.empty()) return false;
+        return eventually(
+            [&] {
+                const std::string s = "\r\n" + first;
+                if (write(fd, s.data(), s.size()) < 0) return false;
+                return u.dump("ais").find("mmsi 244000002 ") != std::string::npos;
+            },
+            90000);
     }
 
     Unit u;
@@ -191,17 +209,7 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
     ASSERT_TRUE(u.started()) << u.log();
     const int fd = u.far_end("ttySC0");
     ASSERT_GE(fd, 0);
-    const std::string first = report(244000002, 52.02, 4.02);
-    ASSERT_FALSE(first.empty());
-    // The port is read once the unit runs: the report again until pooled.
-    ASSERT_TRUE(eventually(
-        [&] {
-            const std::string s = "\r\n" + first;
-            if (write(fd, s.data(), s.size()) < 0) return false;
-            return u.dump("ais").find("mmsi 244000002 ") != std::string::npos;
-        },
-        90000))
-        << u.log();
+    ASSERT_TRUE(first_report_pooled(fd, 52.02, 4.02)) << u.log();
     const std::string second = report(244000003, 52.03, 4.03);
     ASSERT_EQ(write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
     ASSERT_TRUE(
@@ -230,7 +238,8 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
         eventually([&] { return u.dump("ais").find("mmsi 244000001 ") != std::string::npos; }));
     // Its row keeps its place on the screen; the list scrolls under it.
     ASSERT_TRUE(eventually([&] {
-        return u.dump("edit") == "dialog ais-list\nrow 244000002 \nrow > 244000003 \n";
+        return u.dump("edit").rfind(
+                   "dialog ais-list\nrow 244000002 \nrow > 244000003 \nlast-message ", 0) == 0;
     })) << u.dump("edit");
     ASSERT_TRUE(press("UP", "row > 244000002 \n"));
     ASSERT_TRUE(press("UP", "row > 244000001 \nrow 244000002 \nrow 244000003 \n"));
@@ -290,6 +299,62 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
         << u.setting("SCPA") << " for " << raised;
     EXPECT_NE(u.dump("settings").find("\nSCPA D_FLOAT "), std::string::npos) << u.dump("settings");
     close(fd);
+}
+
+} // namespace
+
+namespace {
+
+// A GPS fix at 13:30:00 UTC, the clock shown as UTC on 24 hours.
+class NavEditAisTimeUnit : public NavEditUnit {
+  protected:
+    NavEditAisTimeUnit()
+        : NavEditUnit(false, [](const std::string& root) {
+              ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SFVR=7660 SAIS=1 SITF=4 SLTZ=0 "
+                                                       "SDST=0"));
+          }) {}
+    support::SteadyFix fix_;
+};
+
+// The text after `key` up to the line's end in `dump`, "" when absent.
+std::string after(const std::string& dump, const std::string& key) {
+    const size_t at = dump.find(key);
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size();
+    return dump.substr(from, dump.find('\n', from) - from);
+}
+
+// A target heard a moment ago shows the time of day it was heard: the
+// target list's "Last Message" and the INFO panel's "Time stamp" (that time
+// cut to the minute, plus the report's own second, 10) near 13:30 of the
+// fix's clock.
+TEST_F(NavEditAisTimeUnit, ATargetsTimesAreTheTimeOfDayItWasHeard) {
+    ASSERT_TRUE(u.started()) << u.log();
+    fix_.at_time("133000");
+    fix_.start(u.far_end("ttyS0"));
+    ASSERT_TRUE(eventually([&] {
+        return u.setting("IDTM") != "invalid" && !u.setting("IDTM").empty();
+    })) << u.log();
+    const int fd = u.far_end("ttySC0");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(first_report_pooled(fd, 43.51, 10.34)) << u.log();
+    support::close_alarm_boxes(u);
+    ASSERT_TRUE(open_item("Accessories", {"AIS", "Target List"}, "dialog ais-list\n")) << u.log();
+    const std::string list = u.dump("edit");
+    const std::string last = after(list, "last-message 244000002 ");
+    EXPECT_TRUE(last.rfind("13:29:", 0) == 0 || last.rfind("13:30:", 0) == 0) << list;
+    // RIGHT puts the cursor on the target; INFO there tells of it.
+    ASSERT_TRUE(press("RIGHT", "dialog none\n"));
+    std::string panel;
+    ASSERT_TRUE(support::press_until(
+        u, "info-panel", "INFO", "M_NAV",
+        [](const std::string& d) { return d.find("Time stamp") != std::string::npos; }, 3, panel))
+        << panel;
+    const size_t at = panel.find("Time stamp");
+    const std::string stamp = panel.substr(at, panel.find('\n', at) - at);
+    EXPECT_TRUE(stamp.find("13:29:10") != std::string::npos ||
+                stamp.find("13:30:10") != std::string::npos)
+        << panel;
 }
 
 } // namespace

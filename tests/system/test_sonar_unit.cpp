@@ -580,3 +580,78 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldZoomCase{"SSZL=2", "zoom_6x"}, HeldZoomCase{"SSZL=3", "zoom_8x"},
                       HeldZoomCase{"SSBL=1", "bottom_lock"}),
     [](const ::testing::TestParamInfo<HeldZoomCase>& c) { return std::string(c.param.golden); });
+
+namespace {
+
+// The menu dump's selected row, "" when none is.
+std::string selected_row(const std::string& menu) {
+    const size_t at = menu.find("\n> ");
+    if (at == std::string::npos) return "";
+    return menu.substr(at + 3, menu.find('\n', at + 1) - at - 3);
+}
+
+// From a first start, by keys: the Sonar tab's "Connected Transducer"
+// stepped with RIGHT to the quad beam. `shown` is left with the menu once
+// the change has taken effect (two seconds after the last step the sonar
+// sets its tab up anew, with the quad beam's 83 kHz rows).
+::testing::AssertionResult choose_quad_beam(Unit& u, std::string& shown) {
+    ::testing::AssertionResult ok = support::keys_free(u);
+    if (ok) ok = support::open_main_menu(u);
+    std::string menu;
+    if (ok)
+        ok = support::press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [](const std::string& d) { return d.find("tab Sonar\n") != std::string::npos; }, 12,
+            menu);
+    if (ok) ok = support::menu_keys(u, "DOWN");
+    if (ok) ok = support::menu_step_to(u, "DOWN", "Connected Transducer");
+    if (ok)
+        ok = support::press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [](const std::string& d) {
+                return selected_row(d) == "Connected Transducer\tQuad beam 200/83 455";
+            },
+            20, menu);
+    if (!ok) return ok << "\n" << u.dump("menu");
+    if (!eventually([&] { return u.setting("SSTS") == "2"; }))
+        return ::testing::AssertionFailure() << "SSTS " << u.setting("SSTS");
+    if (!eventually([&] {
+            shown = u.dump("menu");
+            return shown.find("83kHz Sensitivity") != std::string::npos;
+        }))
+        return ::testing::AssertionFailure() << "the Sonar tab was not set up anew:\n" << shown;
+    return ::testing::AssertionSuccess();
+}
+
+// While the new transducer takes effect the menu stays on its row, the
+// list in focus, so the next RIGHT steps the value again rather than the
+// tabs.
+TEST(SonarUnit, ChangingTheTransducerLeavesTheMenuOnItsRow) {
+    Unit u;
+    NEED_SONAR(u);
+    std::string menu;
+    ASSERT_TRUE(choose_quad_beam(u, menu));
+    EXPECT_NE(menu.find("tab Sonar\nfocus list\n"), std::string::npos) << menu;
+    EXPECT_EQ(selected_row(menu), "Connected Transducer\tQuad beam 200/83 455") << menu;
+}
+
+// A quad beam chosen while the unit runs gives side imaging at once: the
+// Views tab offers the side beam view, with no restart.
+TEST(SonarUnit, AQuadBeamChosenWhileRunningOffersTheSideBeamView) {
+    Unit u;
+    NEED_SONAR(u);
+    std::string menu;
+    ASSERT_TRUE(choose_quad_beam(u, menu));
+    EXPECT_TRUE(eventually([&] { return u.setting("YST2") == "2"; })) << u.setting("YST2");
+    u.keys("EXIT EXIT");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
+    std::vector<std::string> views;
+    ASSERT_TRUE(support::main_tab_rows(u, "Views", views));
+    EXPECT_NE(std::find_if(views.begin(), views.end(),
+                           [](const std::string& v) { return v.rfind("Side Beam View", 0) == 0; }),
+              views.end())
+        << ::testing::PrintToString(views);
+}
+
+} // namespace

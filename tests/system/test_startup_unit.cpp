@@ -6,6 +6,7 @@
 // settings task.
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/nmea_fix.h"
 #include "support/paths.h"
 #include "support/unit.h"
 
@@ -432,6 +433,41 @@ TEST(StartupUnit, TheFirstStartOpensTheQuickConfigurationAndKeepsItsChoices) {
     EXPECT_FALSE(again.logged("STARTUP: quick configuration"));
     EXPECT_EQ(again.setting("CMNU"), "0");
     EXPECT_EQ(again.setting("SSWA"), "2");
+}
+
+} // namespace
+
+namespace {
+
+// The chart view stepped to by VIEW from a first start with a fix, the
+// unit powered off by POWER held through the countdown (which keeps the
+// view) and started again on its store with the fix: it opens on the chart
+// view it was left in, though the chart view registers only after the
+// first frames are drawn, and stays on it.
+TEST(StartupUnit, ARestartOpensOnTheViewTheUnitWasLeftIn) {
+    const support::TempDir keep("korvid-view");
+    const std::string& kept = keep.path();
+    {
+        Unit u;
+        ASSERT_TRUE(u.started()) << u.log();
+        support::SteadyFix fix;
+        fix.start(u.far_end("ttyS0"));
+        ASSERT_TRUE(support::keys_free(u));
+        ASSERT_TRUE(eventually([&] {
+            return u.dump("charts").find("available 1") != std::string::npos;
+        })) << u.log();
+        ASSERT_TRUE(support::to_chart_view(u));
+        u.keys("POWER:hold=4000");
+        ASSERT_TRUE(u.ended(60000)) << u.log();
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept));
+    }
+    Unit again(support::kept_store(kept));
+    ASSERT_TRUE(again.booted()) << again.log();
+    support::SteadyFix fix;
+    fix.start(again.far_end("ttyS0"));
+    ASSERT_TRUE(again.started()) << again.log();
+    EXPECT_TRUE(support::view_settled(again, "28", 3000)) << again.log();
+    EXPECT_FALSE(again.logged("view 28 is not there")) << again.log();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -920,6 +921,33 @@ TEST_F(WpmChartCardUnit, AnExportToAChartCardIsRefusedThenSaysItFailedOneMessage
         << u.log();
     EXPECT_TRUE(messages_are("wpm_export_chart_card_failed"));
     EXPECT_FALSE(std::filesystem::exists(u.path("/cards/0/KORVID")));
+}
+
+// A card of two blocks: its profile takes one at the insertion and the
+// export's folder the other, so the export's first file finds it full.
+class WpmFullCardUnit : public WpmCardUnit {
+  protected:
+    WpmFullCardUnit()
+        : WpmCardUnit([](const std::string& root) {
+              seeded(root);
+              std::filesystem::create_directories(root + "/cards");
+              std::ofstream(root + "/cards/0.size") << 2 * 4096 << "\n";
+          }) {}
+};
+
+// Alpha exported by keys to a full card: the card refuses the file, the
+// note says the export failed, and the card holds no more than its size.
+TEST_F(WpmFullCardUnit, AnExportToAFullCardSaysItFailed) {
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(multiple("Export", {"waypoint Alpha"}));
+    ASSERT_TRUE(eventually([&] { return u.logged("NavUINote: Export to MMC/SD card failed."); }))
+        << u.log();
+    EXPECT_FALSE(u.logged("Nav data successfully exported")) << u.log();
+    EXPECT_FALSE(std::filesystem::exists(u.path("/cards/0/KORVID/DATA.QWR")));
+    std::uintmax_t bytes = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(u.path("/cards/0")))
+        if (e.is_regular_file()) bytes += e.file_size();
+    EXPECT_LE(bytes, 4096u);
 }
 
 // A unit in its first minutes after a software update.

@@ -144,9 +144,9 @@ void T_NAV_INFO_vFillVessel(const ais_DeviceInfo* pTarget) {
               valid(LASTMSG_FLAG_INDEX) ? fmt_long("%ld", static_cast<long>(a.LastMsg)) : kNone))
         return;
     std::string stamp = kNone;
-    if (valid(UTCSEC_FLAG_INDEX)) {
-        const time_t t =
-            static_cast<time_t>(pTarget->ReceiveLastTime / 60 * 60 + a.TimeStamp_UTCsec);
+    const U32 heard = T_NMEA_u32AisHeardDateTime(pTarget);
+    if (valid(UTCSEC_FLAG_INDEX) && heard != 0) {
+        const time_t t = static_cast<time_t>(heard / 60 * 60 + a.TimeStamp_UTCsec);
         char tm[kTimeText] = "", dt[kTimeText] = "";
         T_INFO_vFormatTime(t, TRUE, TRUE, tm, dt, nullptr);
         stamp = std::string(tm) + " " + dt;

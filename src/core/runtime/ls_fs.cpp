@@ -5,6 +5,7 @@
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/l_utils.h"
 #include "host/base/host_board.h"
+#include "host/base/host_card_room.h"
 
 #include <atomic>
 #include <cerrno>
@@ -137,7 +138,8 @@ FILE* fs_open_regular(const char* path, const char* mode) {
         errno = err;
         return nullptr;
     }
-    FILE* f = fdopen(fd, mode);
+    // A card's stream stops where the card is full, as a real card does.
+    FILE* f = host_card_fdopen(fd, mode, path);
     if (!f) {
         const int err = errno;
         close(fd);
@@ -256,6 +258,12 @@ int FS_MakeDir(const char* path) {
     std::string name;
     const int dir = path ? card_parent(path, &name) : -1;
     if (dir == -1) return -1;
+    // A folder takes a block of a card, which a full card does not have.
+    if (dir >= 0 && !host_card_folder_fits(path)) {
+        close(dir);
+        errno = ENOSPC;
+        return -1;
+    }
     const int rc = mkdirat(dir, name.c_str(), 0777);
     close_parent(dir);
     return rc;

@@ -2,8 +2,8 @@
 #include "host/devices/host_cards.h"
 
 #include "host/base/host_board.h"
+#include "host/base/host_card_room.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -23,11 +23,6 @@ namespace {
 
 std::mutex s_lock;
 bool s_present[2] = {false, false};
-
-// A card of the board: blocks as a FAT card of that size has them, and a
-// size of 2 GB unless cards/N.size says otherwise.
-constexpr unsigned long kCardBlock = 4096;
-constexpr unsigned long long kDefaultCardBytes = 2ull << 30;
 
 bool is_dir(const std::string& p) {
     struct stat st;
@@ -82,58 +77,16 @@ void eject(int slot) {
     remove_tree(sys_entry(slot));
 }
 
-unsigned long long card_bytes(int slot) {
-    std::ifstream f(card_folder(slot) + ".size");
-    unsigned long long bytes = 0;
-    if (f >> bytes && bytes > 0) return bytes;
-    return kDefaultCardBytes;
-}
-
-unsigned long long blocks_of(unsigned long long bytes) {
-    return (bytes + kCardBlock - 1) / kCardBlock;
-}
-
-// What the card's files and folders take: each file whole blocks, each
-// folder one.
-unsigned long long used_blocks(const std::filesystem::path& folder) {
-    unsigned long long used = 0;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code e;
-        if (it->is_directory(e))
-            ++used;
-        else if (it->is_regular_file(e))
-            used += blocks_of(it->file_size(e));
-    }
-    return used;
-}
-
-// The slot whose card folder holds `path`, or -1.
-int card_slot_of(const char* path) {
-    std::error_code ec;
-    const std::filesystem::path real = std::filesystem::canonical(path, ec);
-    if (ec) return -1;
-    for (int slot = 0; slot < 2; ++slot) {
-        std::error_code e;
-        const std::filesystem::path card = std::filesystem::canonical(card_folder(slot), e);
-        if (e) continue;
-        const auto [end, _] = std::mismatch(card.begin(), card.end(), real.begin(), real.end());
-        if (end == card.end()) return slot;
-    }
-    return -1;
-}
-
 } // namespace
 
 int host_statvfs(const char* path, struct statvfs* v) {
     if (statvfs(path, v) != 0) return -1;
     if (host_root().empty()) return 0;
-    const int slot = card_slot_of(path);
+    const int slot = host_card_slot_of(path);
     if (slot < 0) return 0;
-    const unsigned long long total = blocks_of(card_bytes(slot));
-    const unsigned long long used = used_blocks(card_folder(slot));
-    v->f_bsize = v->f_frsize = kCardBlock;
+    const unsigned long long total = host_card_total_blocks(slot);
+    const unsigned long long used = host_card_used_blocks(slot);
+    v->f_bsize = v->f_frsize = kHostCardBlock;
     v->f_blocks = total;
     v->f_bfree = v->f_bavail = used < total ? total - used : 0;
     return 0;

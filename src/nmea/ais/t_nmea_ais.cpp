@@ -29,8 +29,8 @@ constexpr double kScaledMetresPerMinutePerKnot = 0.030143229166666667;
 constexpr U32 kTimeoutSeconds = 960;
 
 const FOURCHARID kISOG = FCID("ISOG"), kIHDG = FCID("IHDG"), kIHDC = FCID("IHDC"),
-                 kILAT = FCID("ILAT"), kILON = FCID("ILON"), kSCPA = FCID("SCPA"),
-                 kSTCP = FCID("STCP");
+                 kILAT = FCID("ILAT"), kILON = FCID("ILON"), kIDTM = FCID("IDTM"),
+                 kSCPA = FCID("SCPA"), kSTCP = FCID("STCP");
 
 AISPOOL s_aAisDB;
 
@@ -205,6 +205,14 @@ bool ais_age_command(const std::string& args) {
     L_MUTEX_Unlock(RES_AIS_DATA);
     if (!found) log_me("AIS: ais-age: no target %lu", mmsi);
     return found;
+}
+
+U32 T_NMEA_u32AisHeardDateTime(const ais_DeviceInfo* pAisInfo) {
+    U32 now = 0;
+    if (!pAisInfo || !db_read_valid_u32(kIDTM, &now) || now == 0) return 0;
+    const U32 ago =
+        H_TICK_u32ElapsedTime(static_cast<U32>(pAisInfo->ReceiveLastTime), ais_clock_seconds());
+    return ago < now ? now - ago : 0;
 }
 
 int T_NMEA_s32GetAisIndex(ULONG nMMSI) {

@@ -42,6 +42,12 @@ std::string ais_pool_text(void);
 // stale without waiting. FALSE for a bad line or an MMSI not in the pool.
 bool ais_age_command(const std::string& args);
 
+// When the target's latest report was stored, on the unit's date and time
+// (IDTM seconds): now on that clock less how long ago the report came by
+// the unit's own clock, so the time of day it was heard whatever the GPS
+// clock did since. 0 while IDTM holds no valid time.
+U32 T_NMEA_u32AisHeardDateTime(const ais_DeviceInfo* pAisInfo);
+
 // CPA (nautical miles) and TCPA (minutes) of every target against the own
 // boat (ILAT, ILON, ISOG, and IHDC or else IHDG); nothing changes when the
 // own position, speed or course cannot be read.

@@ -152,13 +152,16 @@ void beam_path(char* out, size_t n, const std::string& folder, int b, const char
     snprintf(out, n, "%s/B%03d.%s", folder.c_str(), b, ext);
 }
 
-void close_writer_files() {
+// False when a file's last bytes did not reach the card.
+bool close_writer_files() {
+    bool ok = true;
     for (int b = 0; b < kBeams; ++b) {
-        if (W.son[b]) LS_fclose(W.son[b]);
+        if (W.son[b] && LS_fclose(W.son[b]) != 0) ok = false;
         W.son[b] = nullptr;
-        if (W.idx[b]) U_MMC_nBufferedClose(W.idx[b]);
+        if (W.idx[b] && U_MMC_nBufferedClose(W.idx[b]) != 0) ok = false;
         W.idx[b] = nullptr;
     }
+    return ok;
 }
 
 void write_error(SAVE_STATUS status) {
@@ -494,7 +497,7 @@ void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* p) {
 }
 
 void T_MMC_vCloseSonarMMCFiles(BOOLEAN bRemove) {
-    close_writer_files();
+    const bool closed = close_writer_files();
     std::string folder = W.recPath;
     W.recPath.clear();
     bool complete = false;
@@ -508,12 +511,16 @@ void T_MMC_vCloseSonarMMCFiles(BOOLEAN bRemove) {
             encode_header(raw, W.hdr);
             complete = fwrite(raw, 1, 64, W.header) == 64;
         }
-        LS_fclose(W.header);
+        if (LS_fclose(W.header) != 0) complete = false;
         W.header = nullptr;
     }
     if (bRemove) {
         if (!W.headerPath.empty()) FS_Remove(W.headerPath.c_str());
         if (!folder.empty()) T_MMC_vRemoveDirectory(folder.c_str());
+    } else if (!closed || (W.recordIndex > 0 && !complete)) {
+        // The last pings or the header never reached the card: the
+        // recording is not whole, and the person is told so.
+        mmc_set_status(MMC_WRITE_ERROR, nullptr, true);
     } else if (complete) {
         T_MMC_vInvalidateThumbNailList();
         platform_ui().pfRecordingSaveComplete();

@@ -351,7 +351,11 @@ bool method_image(const std::string& path, const char* file) {
         if (found || got < kChunk) break;
     }
     progress("Copying MoviNAND to SD Image (%d MB)", static_cast<int>(sector / kSectorsPerChunk));
-    if (fclose(f) != 0) ok = false;
+    // The last bytes reach the card only when the file is closed.
+    if (fclose(f) != 0 && ok) {
+        outcome("Write failed on imaging to %s", file);
+        ok = false;
+    }
     return ok;
 }
 

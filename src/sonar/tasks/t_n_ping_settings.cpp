@@ -8,6 +8,7 @@
 #include "lang/sonar.h"
 #include "platform/services/h_coproc.h"
 #include "sonar/client/s_transducer.h"
+#include "sonar/tasks/s_transducer_enable.h"
 #include "sonar/tasks/t_n_history.h"
 #include "platform/services/t_mmc_record.h"
 #include "sonar/tasks/t_n_ping_internal.h"
@@ -27,6 +28,8 @@ constexpr FOURCHARID kRegistered[] = {FCID("SSCL"), FCID("SSSF"), FCID("CVEW"), 
                                       FCID("ELPM"), FCID("YSWA"), FCID("YSLD"), FCID("SLFD")};
 
 constexpr FOURCHARID kYST[4] = {FCID("YST1"), FCID("YST2"), FCID("YST3"), FCID("YST4")};
+// The server MAC of a source that no unit serves (all 24 bits set).
+constexpr U32 kNoServer = 0xFFFFFF;
 
 void put(FOURCHARID key, U32 value, U32 priority, DATA_TYPE type = D_UNKNOWN,
          const char* const* text = nullptr) {
@@ -153,10 +156,28 @@ void transducer_selection(U32 value) {
             H_DATABASE_bUpdateValueU32(kYST[s], (src >> s) & 1 ? t : 0, P_NORMAL);
     } else {
         const BOOLEAN detected = ping_transducer_detected();
-        for (U16 s = 0; s < 3; ++s)
-            if (U_PING_eGetNetworkClientState(s) == NETWORK_CLIENT_STATE_LOCAL)
-                H_DATABASE_bUpdateValueU32(kYST[s], ((offered >> s) & 1) && detected ? t : 0,
-                                           P_NORMAL);
+        bool ownValid = false;
+        const U32 own = db_stored_u32(kSMAC, 0, &ownValid) & 0xFFFFFF;
+        // A source the start set aside because the transducer then had no
+        // such element, and that no other unit serves, becomes this unit's
+        // own as at the start, so the new transducer's views come without
+        // a restart.
+        for (U16 s = 0; s < 2 && detected; ++s) {
+            const U32 server = g_ping.au32SonarSourceMAC[s];
+            if (((offered >> s) & 1) &&
+                U_PING_eGetNetworkClientState(s) == NETWORK_CLIENT_STATE_DISCONNECTED &&
+                !(g_ping.u32NetworkPingMask & (1u << s)) &&
+                (server == kNoServer || (ownValid && server == own)))
+                T_N_PING_vSwitchToLocalSonar(s);
+        }
+        for (U16 s = 0; s < 3; ++s) {
+            if (U_PING_eGetNetworkClientState(s) != NETWORK_CLIENT_STATE_LOCAL) continue;
+            const U32 used = ((offered >> s) & 1) && detected ? t : 0;
+            H_DATABASE_bUpdateValueU32(kYST[s], used, P_NORMAL);
+            // An imaging source set to a transducer chooses the imaging
+            // frequency row for it.
+            if (s != 0 && used != 0) vMenuSideScanFrequency(used);
+        }
         if (U_PING_eGetNetworkClientState(3) == NETWORK_CLIENT_STATE_LOCAL)
             H_DATABASE_bUpdateValueU32(kYST[3], t, P_NORMAL);
         if (g_ping.u32NetworkPingMask != 0) {

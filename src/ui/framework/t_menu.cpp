@@ -258,6 +258,10 @@ void T_MENU_vRegisterMenuTab(const MSG_ADD_MENU_TAB* m) {
     t.activeLevel = m->menuUserLevel;
     t.bTabActive = TRUE;
     if (static_cast<S32>(m->priority) > s.lastTabIndex) s.lastTabIndex = m->priority;
+    if (s.pGoneTab == m->pTabName && s.activeMenu == MAIN_MENU) {
+        s.activeTab = m->priority;
+        s.pGoneTab = nullptr;
+    }
     file_waiting_items(t);
     T_MENU_vUpdateActiveMenuList();
 }
@@ -339,7 +343,16 @@ void T_MENU_vUnregisterMenuTab(const MSG_REMOVE_TAB* m) {
     if (t < 0) return;
     s.mainMenuTabs[t].pTabTitle = nullptr;
     s.mainMenuTabs[t].bTabActive = FALSE;
-    if (t == s.activeTab) first_active_tab();
+    if (t == s.activeTab) {
+        if (s.activeMenu == MAIN_MENU) {
+            const MENU_ITEM* row = selected_item();
+            s.pGoneTab = m->pTabName;
+            s.pGoneRow = row ? row->pMenuTitle : nullptr;
+            s.bGoneRowActive = s.bMenuItemActive;
+            s.goneRowOffset = s.activeMenuItemIndex - s.TopMenuItem;
+        }
+        first_active_tab();
+    }
     T_MENU_vUpdateActiveMenuList();
 }
 
@@ -464,6 +477,11 @@ void T_MENU_vInit() {
 }
 
 } // namespace
+
+void T_MENU_vForgetGoneTab(void) {
+    s.pGoneTab = nullptr;
+    s.pGoneRow = nullptr;
+}
 
 MenuLock::MenuLock() {
     L_MUTEX_LockWait(RES_MENU);
@@ -741,6 +759,18 @@ void T_MENU_vUpdateActiveMenuList(void) {
             want = oldSelected;
             s.currentTopOffset = oldIndex - s.TopMenuItem;
         }
+        // Back on the tab its owner set up again: the row the menu stood
+        // on, once it is filed again (it may come after the tab).
+        if (!returning && s.pGoneRow && !s.pGoneTab) {
+            for (S32 r = 0; r < s.numActiveMenuItems; ++r)
+                if (s.activeMenuList[r]->pMenuTitle == s.pGoneRow) {
+                    want = s.activeMenuList[r];
+                    s.currentTopOffset = s.goneRowOffset;
+                    s.bMenuItemActive = s.bGoneRowActive;
+                    s.pGoneRow = nullptr;
+                    break;
+                }
+        }
         const S32 i = index_of(want);
         if (i < 0) {
             s.activeMenuItemIndex = 0;
@@ -871,6 +901,7 @@ void T_MENU_vHandleMail(GENERIC_MESSAGE* m) {
         break;
     case CMD_ID_KEY_CHANGE: {
         const auto* k = reinterpret_cast<MSG_KEY_CHANGE*>(m);
+        T_MENU_vForgetGoneTab();
         s.keyTimeMs = k->u32TimeMs;
         T_MENU_vHandleKeys(k);
         s.keyTimeMs = 0;

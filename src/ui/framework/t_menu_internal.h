@@ -140,6 +140,14 @@ struct STATE {
     BOOLEAN bReadoutMenuActivate;
     S32 s32MainMenuOffset;
     TIMER_INFO* pExitTimer;
+    // The main menu's open tab taken away by its owner (the sonar sets its
+    // tab up anew when the transducer changes), and the row it stood on:
+    // when the tab comes again before a key has moved the menu, the menu
+    // goes back to them rather than stay on the first tab's bar.
+    LANG_TEXT* pGoneTab;
+    LANG_TEXT* pGoneRow;
+    BOOLEAN bGoneRowActive;
+    S32 goneRowOffset;
 
     // Keys.
     // The keys of an open menu are held (register_menu_keys): a menu that
@@ -168,6 +176,9 @@ BOOLEAN T_MENU_bDeleteItem(MENU_LIST* list, LANG_TEXT* title);
 void T_MENU_vFreeList(MENU_LIST* list);
 void T_MENU_vUpdateActiveMenuList(void);
 void T_MENU_vUpdateBottomMenuIndex(S32 rows);
+// Forgets the open tab its owner took away (a key moved the menu, or it
+// closed).
+void T_MENU_vForgetGoneTab(void);
 // The menu kinds that use s_TopSubMenuItem.
 bool is_sub_menu(ACTIVE_MENU m);
 // The first visible entry of the open menu's window.

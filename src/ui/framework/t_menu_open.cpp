@@ -392,6 +392,7 @@ void T_MENU_vActivateSingleCenteredMenu(const MSG_ACTIVATE_SINGLE_CENTERED_MENU*
 }
 
 void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu) {
+    T_MENU_vForgetGoneTab();
     // The quick menu's layer draws only while it is the open menu: a frame
     // drawn while this close was on its way would go on showing the quick
     // menu while its keys are gone, so the screen is drawn again.

@@ -59,6 +59,16 @@ bool s_bRedrawTimerRunning = false;
 TIMER_INFO* s_pFreezeTimer = nullptr;
 BITMAP* s_pFrozenBitmap = nullptr;
 bool s_bRunSeen = false;
+// The view the start opens on (the one the unit was left in) while the
+// start waits for it to register, NO_VIEW_PRIORITY otherwise. Views
+// register as their tasks set up, some after the first frames: until the
+// bound has passed, a start view not there yet is waited for rather than
+// replaced by whichever view came first.
+std::atomic<S32> s_awaitedView{NO_VIEW_PRIORITY};
+std::atomic<U32> s_awaitedSinceMs{0};
+constexpr U32 kStartViewWaitMs = 20000;
+// How often a frame looks again while the start view is awaited.
+constexpr S32 kStartViewLookMs = 250;
 U32 s_lastSNID = 0;
 bool s_bSNIDSeen = false;
 
@@ -162,6 +172,19 @@ bool covers_the_view(LAYER_ID layer) {
     return layer == INFO_BT_REMOTE_LAYER;
 }
 
+// Whether a frame for view c, which is not there, waits for it: c is the
+// start view, it has not registered (one that is there but hidden is not
+// waited for) and the bound has not passed.
+bool awaiting_start_view(LAYER_ID c) {
+    if (c == NO_VIEW_PRIORITY || c != s_awaitedView.load()) return false;
+    for (const LAYER_ITEM* p = s_playerHeadPointer; p; p = p->next)
+        if (p->layer == c) return false;
+    if (ui_clock_ms() - s_awaitedSinceMs.load() < kStartViewWaitMs) return true;
+    s_awaitedView.store(NO_VIEW_PRIORITY);
+    log_me("view %d did not come at the start", static_cast<int>(c));
+    return false;
+}
+
 void T_VIEW_vHandleRefreshDisplay() {
     GUI_OnTick();
     U_DIALOG_vSetBottomBarHeight(0);
@@ -182,7 +205,14 @@ void T_VIEW_vHandleRefreshDisplay() {
         }
     }
     const LAYER_ITEM* overlays = s_playerHeadPointer;
-    if (!view) {
+    if (view && c == s_awaitedView.load()) s_awaitedView.store(NO_VIEW_PRIORITY);
+    if (!view && awaiting_start_view(c)) {
+        // Grey until it comes; a look again in a while, should nothing
+        // else ask for a frame before the bound.
+        G_BMP_vSet(b, entry(kNoViewEntry));
+        s_pRedrawTimer = L_TIMER_Start(s_pRedrawTimer, kStartViewLookMs, 0, SEMA_TIMER_VIEW_UPDATE);
+        s_bRedrawTimerRunning = s_pRedrawTimer != nullptr;
+    } else if (!view) {
         // The new choice comes back as a notification; this frame is drawn
         // grey for the view that is gone.
         H_DATABASE_bUpdateValueS32(kCVEW, stand_in_for(c), P_NORMAL);
@@ -411,6 +441,11 @@ void T_VIEW_vInit() {
 }
 
 } // namespace
+
+void view_await_start_view(LAYER_ID view) {
+    s_awaitedSinceMs.store(ui_clock_ms());
+    s_awaitedView.store(view);
+}
 
 void T_VIEW_vMain(void) {
     T_VIEW_vInit();

@@ -52,6 +52,10 @@ BOOLEAN view_layers_setting_changed(FOURCHARID key, DB_DATA_TYPE value);
 LAYER_ID view_next_shown(LAYER_ID current);
 // The shown view before `current`, wrapping. Takes RES_VIEW_LIST.
 LAYER_ID T_VIEWKEY_vSetPriorBackgroundLayer(LAYER_ID current);
+// The view the start opens on: while it has not registered yet, frames
+// for it wait for it (grey) for a while instead of choosing another. Any
+// task; the view-key task calls it before it writes the view.
+void view_await_start_view(LAYER_ID view);
 // Resets every shown/hidden flag of a view to its default (position reset).
 void view_layers_restore_defaults(void);
 

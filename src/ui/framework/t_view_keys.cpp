@@ -50,10 +50,14 @@ void T_VIEWKEY_vHandleRunSystem() {
     } else if (state != STATE_DIAGNOSTIC && state != STATE_INLINE_TEST) {
         // Those two screens choose their view themselves.
         U32 saved = 0;
-        if (state == STATE_POINT_OF_SALE || !db_read_valid_u32(kSVEW, &saved))
+        if (state == STATE_POINT_OF_SALE || !db_read_valid_u32(kSVEW, &saved)) {
             write_view(SONAR_VIEW_PRIORITY);
-        else
+        } else {
+            // The view the unit was left in may register after the first
+            // frames; it is waited for, not replaced by the first to come.
+            view_await_start_view(static_cast<LAYER_ID>(saved));
             write_view(static_cast<LAYER_ID>(saved));
+        }
     }
     while (!U_KEYBOARD_bRegisterKeys(M_VIEWKEY, KEY_MASK_VIEW | KEY_MASK_EXIT, KEY_DOWN, FALSE,
                                      FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE))

@@ -13,6 +13,7 @@
 #include "lang/readouts.h"
 #include "lang/wpmanager.h"
 #include "nmea/ais/t_nmea_ais.h"
+#include "ui/framework/t_info.h"
 
 #include <algorithm>
 #include <cstring>
@@ -255,6 +256,15 @@ void ais_list(std::string& out) {
             std::memcpy(n, t->aisInfo.Name, AIS_NAME_SIZE);
         row(out, r.nStartIndex + i == r.nSelIndex,
             std::to_string(t->aisInfo.MMSI) + " " + utf8(r.nLang, n));
+    }
+    // The "Last Message" column as drawn, after the rows.
+    for (S32 i = 0; i < 8; ++i) {
+        ais_DeviceInfo* t = nullptr;
+        if (!T_NMEA_bScanAisPoints(r.nStartIndex + i, &t) || t == nullptr) break;
+        char heard[24] = {};
+        T_INFO_vFormatTime(static_cast<time_t>(T_NMEA_u32AisHeardDateTime(t)), TRUE, TRUE, heard,
+                           nullptr, nullptr);
+        out += "last-message " + std::to_string(t->aisInfo.MMSI) + " " + heard + "\n";
     }
 }
 

@@ -622,8 +622,8 @@ void T_NAV_vAisRenderTargetList(BITMAP* b, WINDOW_SPECIFICATION_POINTER) {
             text(b, 247, y, small(), s);
         }
         char timeText[24] = {};
-        T_INFO_vFormatTime(static_cast<time_t>(t->ReceiveLastTime), TRUE, TRUE, timeText, nullptr,
-                           nullptr);
+        T_INFO_vFormatTime(static_cast<time_t>(T_NMEA_u32AisHeardDateTime(t)), TRUE, TRUE, timeText,
+                           nullptr, nullptr);
         text(b, 374, y, small(), timeText);
         if (a.validityFlag[SOG_FLAG_INDEX]) {
             std::snprintf(s, sizeof s, "%.2f", a.Sog);
