@@ -6,6 +6,7 @@
 #include "support/golden.h"
 #include "support/paths.h"
 #include "support/recording.h"
+#include "support/screen.h"
 #include "support/unit.h"
 
 #include "host/devices/host_emul.h"
@@ -414,9 +415,7 @@ TEST(CardsUnit, TheReviewShowsTheCardsOwnSize) {
     eventually(
         [&] {
             if (!u.screenshot(px)) return false;
-            std::vector<U16> box;
-            for (int y = kY; y < kY + kH; ++y)
-                box.insert(box.end(), px.begin() + y * 800 + kX, px.begin() + y * 800 + kX + kW);
+            const std::vector<U16> box = support::crop(px, kX, kY, kW, kH);
             same = box == before ? same + 1 : 0;
             before = box;
             if (same < 6) return false;
@@ -425,6 +424,54 @@ TEST(CardsUnit, TheReviewShowsTheCardsOwnSize) {
             return static_cast<bool>(last) || support::regenerating_goldens();
         },
         60000, 500);
+    EXPECT_TRUE(last);
+}
+
+// While the review records, the "Remaining" cell holds its label alone on
+// the upper line and the time followed by the card's remaining size on the
+// lower: the size stood on the label's line and covered its end
+// ("Remaini-2.0GB").
+TEST(CardsUnit, TheRecordingsRemainingLabelStandsClearOfItsValue) {
+    Unit u([](const std::string& root) {
+        ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+        fs::create_directories(root + "/cards/0");
+    });
+    NEED_UNIT(u);
+    NEED_TASK(u, "VIEWTASK");
+    NEED_TASK(u, "KBDTASK");
+    ASSERT_TRUE(eventually([&] { return u.logged("MMC card in slot 0 ready"); })) << u.log();
+    ASSERT_TRUE(u.control("setting CVEW 71"));
+    ASSERT_TRUE(eventually([&] { return u.setting("CVEW") == "71"; }));
+    // MENU until the review's hot menu shows the item `row`.
+    const auto hot_menu_with = [&](const std::string& row) {
+        std::string shown;
+        return support::press_until(
+            u, "menu", "MENU", "M_MENU",
+            [&](const std::string& t) { return t.find(row) != std::string::npos; }, 3, shown);
+    };
+    ASSERT_TRUE(hot_menu_with("Start Recording"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Start Recording")) << u.dump("menu");
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_MENU"));
+    // The recording runs once the review's menu offers to stop it.
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
+    ASSERT_TRUE(hot_menu_with("Stop Recording"));
+    u.keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
+    // The cell's upper line, which only its label may fill: the time and
+    // the size below it change as the recording goes on.
+    constexpr int kX = 627, kY = 112, kW = 156, kH = 22;
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    std::vector<U16> px;
+    eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            last = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                           "unit_recording_remaining_label",
+                                           support::crop(px, kX, kY, kW, kH), kW, kH);
+            return static_cast<bool>(last) || support::regenerating_goldens();
+        },
+        30000, 500);
     EXPECT_TRUE(last);
 }
 

@@ -743,6 +743,10 @@ std::function<void(const std::string&)> routes_ahead(int n) {
     return ok;
 }
 
+// The GoTo menu of a waypoint that one stored route passes through.
+const char* const kGotoOneRouteMenu = "menu info\n> Go To Point\n  Forward from Point\n"
+                                      "  Reverse from Point\n  Travel Forward\n  Travel Reverse\n";
+
 // GOTO with the cursor on a waypoint that a stored route passes through
 // opens the "GoTo Menu" with the point's and the route's choices; "Go To
 // Point" starts navigation to the waypoint; the chart view's readout column
@@ -750,10 +754,7 @@ std::function<void(const std::string&)> routes_ahead(int n) {
 TEST(NavMenusUnit, GotoOnARoutesWaypointOpensTheGoToMenu) {
     Unit u(routes_ahead(1));
     std::optional<FixFeeder> fixes;
-    ASSERT_TRUE(
-        goto_on_waypoint_ahead(u, fixes,
-                               "menu info\n> Go To Point\n  Forward from Point\n"
-                               "  Reverse from Point\n  Travel Forward\n  Travel Reverse\n"));
+    ASSERT_TRUE(goto_on_waypoint_ahead(u, fixes, kGotoOneRouteMenu));
     EXPECT_TRUE(steady_part_is(u, "nav_goto_menu", 0, 0, 276, 330));
     EXPECT_EQ(u.setting("INIP"), "0") << "nothing starts before a choice";
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
@@ -828,11 +829,75 @@ TEST(NavMenusUnit, MarkThenTheLastWaypointsHotMenuEditsIt) {
     EXPECT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
         << u.dump("menu");
     EXPECT_TRUE(steady_part_is(u, "nav_last_waypoint_edit", 280, 55, 450, 370));
+    // The edit dump tells the form as the dialog it stands for.
+    const std::string edit = u.dump("edit");
+    EXPECT_EQ(edit.rfind("dialog edit-waypoint\n", 0), 0u) << edit;
+    EXPECT_NE(edit.find("field Name\n"), std::string::npos) << edit;
+    EXPECT_NE(edit.find("value Name WP001\n"), std::string::npos) << edit;
+    EXPECT_NE(edit.find("value Latitude N 30"), std::string::npos) << edit;
     // The keys are the form's: EXIT closes it and leaves no menu.
     ASSERT_TRUE(press_for(u, "EXIT", "M_NAV", feed)) << u.log();
     EXPECT_TRUE(eventually([&] { return u.dump("wpm").rfind("manager closed", 0) == 0; }))
         << u.dump("wpm");
     EXPECT_EQ(u.dump("menu").rfind("menu none", 0), 0u) << u.dump("menu");
+}
+
+// A route travelled from a waypoint, then "Cancel Navigation" in the hot
+// menu and its confirmation: the navigation asks whether to keep the route,
+// and the menu dump shows that question as the box over the view; No ends
+// the navigation. The hot menu opened again starts on the item it was left
+// on, found by what it is, though navigation started again has put its
+// own items above it.
+TEST(NavMenusUnit, CancelNavigationAsksToSaveTheRouteAndTheHotMenuReopensOnItsItem) {
+    Unit u(routes_ahead(1));
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(goto_on_waypoint_ahead(u, fixes, kGotoOneRouteMenu));
+    ASSERT_TRUE(support::menu_keys(u, "DOWN RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
+    const auto feed = [] {};
+    const auto hot_menu = [&] {
+        std::string shown;
+        return support::press_until(
+            u, "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown);
+    };
+    ASSERT_TRUE(hot_menu());
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Cancel Navigation")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").find("confirm ") != std::string::npos; }))
+        << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    std::string menu;
+    EXPECT_TRUE(eventually([&] {
+        menu = u.dump("menu");
+        return menu.find("confirm Save Current Route\n") != std::string::npos;
+    })) << menu;
+    // No: the route is not kept, the navigation ends and the box goes.
+    ASSERT_TRUE(press_for(u, "LEFT", "M_NAV", feed)) << u.log();
+    EXPECT_TRUE(eventually([&] { return u.setting("INIP") == "0"; })) << u.log();
+    EXPECT_TRUE(eventually([&] {
+        return u.dump("menu").find("confirm Save Current Route") == std::string::npos;
+    })) << u.dump("menu");
+    // The hot menu left on an item, then navigation started again, which
+    // puts its own items above it: the menu opens on that item still.
+    u.keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
+    ASSERT_TRUE(hot_menu());
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Save Current Track")) << u.dump("menu");
+    u.keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
+    ASSERT_TRUE(press_for(u, "GOTO", "M_NAV", feed));
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("menu").rfind("menu info\n> Go To Point", 0) == 0;
+    })) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.setting("INIP") == "1"; })) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }));
+    ASSERT_TRUE(hot_menu());
+    menu = u.dump("menu");
+    EXPECT_NE(menu.find("\n> Save Current Track\n"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("Cancel Navigation"), std::string::npos) << menu;
 }
 
 // With "Screen Snapshot" on, MARK saves the screen on the card and marks a

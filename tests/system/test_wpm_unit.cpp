@@ -231,6 +231,27 @@ TEST_F(WpmUnit, BrowsingSortingAndTheMenusByKeys) {
     ASSERT_TRUE(press("EXIT", "manager closed"));
 }
 
+// The seeded store shown in UTC, where the waypoints were made after ten
+// in the evening: times of two-digit hours.
+class WpmUtcUnit : public WpmUnit {
+  protected:
+    WpmUtcUnit()
+        : WpmUnit([](const std::string& root) {
+              seeded_with(root, "SQCD=1 SFVR=7660 SAGS=5 SAGE=5 SLTZ=0 SDST=0");
+          }) {}
+};
+
+// A creation time of two-digit hours stays inside its box in the
+// information panel: it ran over the box's right side.
+TEST_F(WpmUtcUnit, ACreationTimeOfTwoDigitHoursStaysInsideItsBox) {
+    ASSERT_TRUE(open_manager());
+    ASSERT_NE(u.dump("wpm").find("row > waypoint Alpha\n"), std::string::npos) << u.dump("wpm");
+    // The panel's last row, "Created" and its box, from the panel's left
+    // edge to the screen's right.
+    EXPECT_TRUE(support::still_region_is(u, "wpm", KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                         "wpm_created_two_digit_hour", 480, 320, {{404, 38}}));
+}
+
 TEST_F(WpmUnit, MarkAddsAHighlightedWaypointAndGotoNavigatesAndCloses) {
     ASSERT_TRUE(u.started()) << u.log();
     ASSERT_TRUE(

@@ -202,13 +202,15 @@ def nmea_position(lat, lon, decimals=3):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("kind", choices=["plain", "ublox", "sirf"])
-    ap.add_argument("baud", type=int)
-    ap.add_argument("port")
-    ap.add_argument("baudfile")
-    ap.add_argument("log")
-    ap.add_argument("--seconds", type=float, default=120)
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("kind", choices=["plain", "ublox", "sirf"],
+                    help="the receiver: plain NMEA, or one that takes u-blox or SiRF set-up")
+    ap.add_argument("baud", type=int, help="the rate the receiver talks at (4800, 38400 ...)")
+    ap.add_argument("port", help="the far end of the unit's serial port (run/host/ttyS0)")
+    ap.add_argument("baudfile", help="the file of the rate the unit set (run/host/ttyS0.baud)")
+    ap.add_argument("log", help="the file that logs what was sent and received")
+    ap.add_argument("--seconds", type=float, default=120,
+                    help="how long the receiver runs (default 120)")
     ap.add_argument("--position", default="48.1173,11.516667",
                     help="LAT,LON in degrees the fixes give (north and east positive)")
     ap.add_argument("--track", help="a file of LAT,LON lines, one fix each")

@@ -71,6 +71,12 @@ std::map<std::string, std::string (*)()>& dumps() {
     static std::map<std::string, std::string (*)()> m;
     return m;
 }
+// Lines other owners add at the end of a dump (a box of theirs standing over
+// what the dump's owner shows), by command name.
+std::map<std::string, std::vector<std::string (*)()>>& dump_tails() {
+    static std::map<std::string, std::vector<std::string (*)()>> m;
+    return m;
+}
 std::map<std::string, bool (*)(const std::string&)>& commands() {
     static std::map<std::string, bool (*)(const std::string&)> m;
     return m;
@@ -295,10 +301,13 @@ bool host_control_command(const std::string& line) {
         return true;
     }
     std::string (*dump)() = cmd == "display" ? host_fb_display_text : nullptr;
+    std::vector<std::string (*)()> tails;
     if (!dump) {
         std::lock_guard<std::mutex> g(s_dump_lock);
         auto it = dumps().find(cmd);
         if (it != dumps().end()) dump = it->second;
+        auto t = dump_tails().find(cmd);
+        if (dump && t != dump_tails().end()) tails = t->second;
     }
     if (dump) {
         std::string path;
@@ -306,7 +315,9 @@ bool host_control_command(const std::string& line) {
             log_me("host: %s needs a file name", cmd.c_str());
             return false;
         }
-        const std::string text = dump();
+        std::string text = dump();
+        for (auto* tail : tails)
+            text += tail();
         return write_command_file(cmd.c_str(), path, text.data(), text.size());
     }
     bool (*command)(const std::string&) = nullptr;
@@ -335,6 +346,12 @@ void host_control_add_dump(const char* name, std::string (*dump)()) {
     if (!name || !dump) return;
     std::lock_guard<std::mutex> g(s_dump_lock);
     dumps()[name] = dump;
+}
+
+void host_control_add_dump_tail(const char* name, std::string (*tail)()) {
+    if (!name || !tail) return;
+    std::lock_guard<std::mutex> g(s_dump_lock);
+    dump_tails()[name].push_back(tail);
 }
 
 void host_control_add_command(const char* name, bool (*run)(const std::string& args)) {

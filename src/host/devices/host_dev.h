@@ -39,6 +39,11 @@ void host_serial_set_baud(const char* unit_path, unsigned baud);
 // control FIFO's thread.
 void host_control_add_dump(const char* name, std::string (*dump)());
 
+// Adds lines at the end of the dump NAME, for a box of another owner that
+// stands over what the dump's owner shows (the navigation's question over a
+// menu). `tail` runs in the control FIFO's thread after the dump itself.
+void host_control_add_dump_tail(const char* name, std::string (*tail)());
+
 // Adds the control command "NAME ARGS": `run` gets the rest of the line and
 // returns whether it did what was asked. It runs in the control FIFO's thread.
 void host_control_add_command(const char* name, bool (*run)(const std::string& args));

@@ -67,5 +67,8 @@ void T_NAV_CONF_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // Boxes queued and the statement of the first (null when none).
 int T_NAV_CONF_nQueued(void);
 LANG_TEXT* T_NAV_CONF_pFirstStatement(void);
+// Adds the first question to the control FIFO's "menu" dump
+// ("confirm STATEMENT"), once at the run-system mail.
+void T_NAV_CONF_vDumpStart(void);
 // Lines the statement of the first box was broken into.
 int T_NAV_CONF_nFirstLines(void);

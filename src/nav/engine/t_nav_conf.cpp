@@ -8,13 +8,17 @@
 #include "core/runtime/l_sema.h"
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_convert.h"
+#include "graphics/g_charset.h"
+#include "host/devices/host_dev.h"
 #include "lang/nav.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -200,6 +204,22 @@ void T_NAV_CONF_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
 int T_NAV_CONF_nQueued(void) {
     ConfLock lock;
     return static_cast<int>(s_Queue.size());
+}
+
+void T_NAV_CONF_vDumpStart(void) {
+    // The question stands over the menu it may follow (Cancel Navigation's
+    // "Save Current Route"), and a person reads it as that menu's box.
+    host_control_add_dump_tail("menu", [] {
+        LANG_TEXT* c = T_NAV_CONF_pFirstStatement();
+        if (!c) return std::string();
+        const int lang = nCurrentLanguage >= 0 && nCurrentLanguage < NUMBER_OF_LANGUAGES
+                             ? static_cast<int>(nCurrentLanguage)
+                             : 0;
+        const char* s = (*c)[lang] && *(*c)[lang] ? (*c)[lang] : (*c)[0];
+        std::string text = g_language_utf8(lang, s);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return "confirm " + text + "\n";
+    });
 }
 
 LANG_TEXT* T_NAV_CONF_pFirstStatement(void) {

@@ -94,6 +94,7 @@ void handle_run_system(void) {
     if (demo_state()) T_NAV_vInitSimulation();
     rebuild_current_track();
     host_control_add_dump("track", current_track_text);
+    T_NAV_CONF_vDumpStart();
     T_NAV_TWR_vInitialScan();
     L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
 }

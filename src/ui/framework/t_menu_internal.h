@@ -59,6 +59,10 @@ struct HOT_MENU {
     SPLIT_WINDOW_TYPE type;
     MENU_LIST list;
     S32 lastUsedMenuItem;
+    // The entry that row held, so that a reopening finds it again when the
+    // rows shown have changed since (an item come or gone above it).
+    LANG_TEXT* pLastUsedTitle;
+    MENU_PRIORITY lastUsedPriority;
 };
 
 struct SUB_MENU {

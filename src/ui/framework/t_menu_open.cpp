@@ -63,8 +63,12 @@ S32 hot_menu_for(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
 }
 
 void store_hot_selection() {
-    if (s.activeMenu == ZIPMENU_MENU && s.activeHotMenu >= 0 && s.activeHotMenu < kHotMenus)
-        s.hotMenus[s.activeHotMenu].lastUsedMenuItem = s.activeMenuItemIndex;
+    if (s.activeMenu != ZIPMENU_MENU || s.activeHotMenu < 0 || s.activeHotMenu >= kHotMenus) return;
+    HOT_MENU& h = s.hotMenus[s.activeHotMenu];
+    h.lastUsedMenuItem = s.activeMenuItemIndex;
+    const MENU_ITEM* it = selected_item();
+    h.pLastUsedTitle = it ? it->pMenuTitle : nullptr;
+    h.lastUsedPriority = it ? it->priority : MENU_PRIORITY{};
 }
 
 void collapse_selected() {
@@ -90,13 +94,21 @@ void withdraw_menu_layers() {
 }
 
 // The rebuild of a hot menu that opens: the entry last used when it is
-// still shown, else the first.
+// still shown, else the first. The entry is found by what it is, not by
+// its row: items come and go above it (a waypoint's, the track's).
 void open_hot_list(S32 slot) {
     s.TopMenuItem = 0;
     s.activeMenuItemIndex = -1;
     T_MENU_vUpdateActiveMenuList();
-    const S32 last = s.hotMenus[slot].lastUsedMenuItem;
-    s.activeMenuItemIndex = (last >= 0 && last < s.numActiveMenuItems) ? last : 0;
+    const HOT_MENU& h = s.hotMenus[slot];
+    s.activeMenuItemIndex = 0;
+    for (S32 i = 0; h.pLastUsedTitle && i < s.numActiveMenuItems && i < kMaxShown; ++i) {
+        const MENU_ITEM* it = s.activeMenuList[i];
+        if (it && it->pMenuTitle == h.pLastUsedTitle && it->priority == h.lastUsedPriority) {
+            s.activeMenuItemIndex = i;
+            break;
+        }
+    }
     T_MENU_vUpdateBottomMenuIndex(kRows);
 }
 

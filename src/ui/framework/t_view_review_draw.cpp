@@ -252,12 +252,10 @@ void T_VIEW_vDrawImageInfoText(BITMAP* b, ReviewState& r) {
     snprintf(label, sizeof label, "%s:", text(&lang::Remaining));
     minutes(a, sizeof a, f.u64RemainingMs);
     if (s != SR_VIEW_PLAYBACK) {
-        // The size goes right of the label: beside the time it would
-        // leave the cell on a large card.
+        // The size follows the time on its line ("12:34-2.0GB"): on the
+        // label's line it covered the end of "Remaining:".
         megabytes(c, sizeof c, f.u32RemainingKB, "-");
-        const FONT_DEF* font = std_11x14_font_def_ptr;
-        put(b, kCellText, kGridX + 3 * kCellW - 8 - width(font, c), kGridTop - 2 * kCellH + 34,
-            font, c);
+        strncat(a, c, sizeof a - strlen(a) - 1);
     }
     draw_cell_text(b, 2, 1, label, a);
 }

@@ -2,6 +2,7 @@
 // writes it, so a person or a test driving the unit by keys can read the
 // dialog without a picture.
 #include "wpmanager/window/t_nav_edit_priv.h"
+#include "wpmanager/window/t_nav_group_priv.h"
 
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/l_mutex.h"
@@ -314,6 +315,10 @@ std::string edit_text() {
         ais_list(out);
         break;
     case NAV_EDIT_NONE:
+        // The chart's Edit Waypoint opens the manager's own form, which
+        // stands in this dialog's place on the screen.
+        if (const std::string form = wpm::outside_form_text(); !form.empty())
+            out = "dialog edit-waypoint\n" + form;
         break;
     }
     return out;

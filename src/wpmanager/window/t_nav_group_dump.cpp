@@ -106,6 +106,12 @@ std::string field_value(const EDIT_FIELD& f) {
     }
 }
 
+// The fields of a shown form, or none.
+EDIT_FIELD* form_fields(POPUP_WINDOW* p) {
+    if (!p || !p->bActive || p->pDrawFunc != T_NAV_GROUP_vEditWindowDraw) return nullptr;
+    return reinterpret_cast<POPUP_EDIT_WINDOW*>(p)->pEditFields;
+}
+
 std::string wpm_text() {
     MutexHold lock(RES_NAV_DATA);
     // The navigation's confirmation box stands over any view, the manager
@@ -141,8 +147,7 @@ std::string wpm_text() {
             menu_lines(out, reinterpret_cast<POPUP_MENU_WINDOW*>(p)->pMenu);
         } else if (p->pDrawFunc == T_NAV_GROUP_vEditWindowDraw) {
             out += "popup form " + utf8(wpm::text(p->strTitle)) + "\n";
-            for (EDIT_FIELD* f = reinterpret_cast<POPUP_EDIT_WINDOW*>(p)->pEditFields; f && f->name;
-                 ++f) {
+            for (EDIT_FIELD* f = form_fields(p); f && f->name; ++f) {
                 if (f->bInactive) continue;
                 out += "field ";
                 if (f->highlight >= 0) out += "> ";
@@ -160,6 +165,18 @@ std::string wpm_text() {
 }
 
 } // namespace
+
+std::string wpm::outside_form_text(void) {
+    std::string out;
+    if (g_wpm.input == STATE_SLEEP || g_wpm.mode != MODE_WAYPOINTSETTINGS) return out;
+    for (EDIT_FIELD* f = form_fields(g_wpm.popup); f && f->name; ++f) {
+        if (f->bInactive || f->type == EDIT_TYPE_SAVE) continue;
+        const std::string label = utf8(wpm::text(f->name));
+        if (f->highlight >= 0) out += "field " + label + "\n";
+        out += "value " + label + " " + field_value(*f) + "\n";
+    }
+    return out;
+}
 
 void T_NAV_GROUP_vDumpStart(void) {
     host_control_add_dump("wpm", wpm_text);

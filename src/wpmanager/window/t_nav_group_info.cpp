@@ -74,8 +74,14 @@ void double_box(BITMAP* b, S32 x, S32 y, S32 w, S32 h) {
 void label_row(const Panel& p, S32 y, LANG_TEXT* label, const char* value) {
     put(p.b, kText, p.x + 8, y + 8, std_11x14_font_def_ptr, wpm::text(label));
     const S32 vx = p.x + p.w * 32 / 100;
-    double_box(p.b, vx, y, p.x + p.w - 3 - vx, p.F + 6);
-    put(p.b, kText, vx + 6, y + 8, std_11x14_font_def_ptr, value);
+    const S32 bw = p.x + p.w - 3 - vx;
+    double_box(p.b, vx, y, bw, p.F + 6);
+    // A value too wide for the usual inset ("10:30:00 PM 11/14/23") moves
+    // left, to no less than the frame's two lines and a pixel, rather than
+    // run over the box's right side.
+    const S32 tw = width(std_11x14_font_def_ptr, value);
+    const S32 inset = std::clamp<S32>(bw - 3 - tw, 3, 6);
+    put(p.b, kText, vx + inset, y + 8, std_11x14_font_def_ptr, value);
 }
 
 void icon_box(const Panel& p, S32 x, S32 y, const ICON* icon) {

@@ -12,6 +12,7 @@
 #include "ui/client/u_view.h"
 
 #include <cstddef>
+#include <string>
 
 // --- Capacities ----------------------------------------------------------------------
 constexpr U16 WPM_LIST_MAX = 3150;
@@ -306,6 +307,12 @@ MenuPlace menu_place(S32 count, S32 width, POINT anchor, bool centred);
 
 // The label of a sort choice.
 LANG_TEXT* sort_label(S32 choice);
+
+// Dumps (t_nav_group_dump.cpp): the waypoint form the chart opens outside
+// the manager (its hot menu's Edit Waypoint), one "value LABEL TEXT" line a
+// shown field and "field LABEL" for the highlighted one; empty while no
+// such form is up. The caller holds RES_NAV_DATA.
+std::string outside_form_text(void);
 
 } // namespace wpm
 
