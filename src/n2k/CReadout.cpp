@@ -9,6 +9,7 @@
 #include "n2k/CNMEA2kData.h"
 #include "n2k/n2k_rows.h"
 #include "ui/framework/menu_priority.h"
+#include "ui/framework/system_rows.h"
 #include "ui/client/u_menu.h"
 #include "ui/client/u_view.h"
 #include "lang/n2k.h"
@@ -61,7 +62,9 @@ LANG_TEXT* const aSubMenuItems[16] = {
     &lang::Readout_13, &lang::Readout_14, &lang::Readout_15, &lang::Readout_16,
 };
 
-const MENU_ROW& kSelectReadoutsRow = n2k_rows::row(n2k_rows::ROW::SELECT_READOUTS);
+// The info task's row, which the instrument views fill with their own slots
+// (with their pictures) while one of them is shown.
+const MENU_ROW& kSelectReadoutsRow = system_rows::row(system_rows::ROW::SELECT_READOUTS);
 
 // The previous view UpdateMenuItems built the menus for; kNoView once they
 // were taken away.

@@ -36,7 +36,6 @@ inline constexpr auto kHiddenVisible = menu_choices({{&lang::Hidden, 0}, {&lang:
 enum class ROW : U8 {
     PRESSURE_UNITS,
     VOLUME_UNITS,
-    SELECT_READOUTS, // its slots, with their pictures, are the current view's
     DATA_OFFSETS,
     TWO_ENGINE_VIEW,
     ONE_ENGINE_VIEW,
@@ -50,8 +49,6 @@ inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
                                         FCID("SUPN"), kPressureUnits, M_BASIC)},
     {ROW::VOLUME_UNITS, menu_selector(&lang::Units_Volume, &lang::Setup, MENU_UNITS_VOLUME,
                                       FCID("SUFR"), kVolumeUnits, M_BASIC)},
-    {ROW::SELECT_READOUTS,
-     menu_sub_menu(&lang::Select_Readouts, &lang::Setup, MENU_DIGITAL_READOUTS, M_ADVANCED)},
     {ROW::DATA_OFFSETS,
      menu_sub_menu(&lang::NMEA2K_DATA_OFFSET, &lang::Setup, MENU_SA_DATA_OFFSETS, M_BASIC)},
     {ROW::TWO_ENGINE_VIEW,

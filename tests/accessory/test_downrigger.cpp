@@ -938,6 +938,50 @@ TEST_F(DownriggerDriver, AStatusOfSevenIsRefused) {
     EXPECT_EQ(s_u8NumDownRiggers, 2);
 }
 
+// The announcements of this unit's link unit sent to the unit link so far
+// (1 online, 0 offline), taken from its mailbox.
+std::vector<int> announced() {
+    std::vector<int> out;
+    while (auto* m = reinterpret_cast<GATEWAY_DATA_MESSAGE*>(L_MBOX_Receive(M_GATEWAY))) {
+        if (m->datatype == GW_DL_Unit_OnOffLine) out.push_back(*static_cast<U8*>(m->gwdata));
+        H_MEMORY_vFree(m->gwdata);
+        H_MEMORY_vFree(m);
+    }
+    return out;
+}
+
+void set_link_found(BOOLEAN found) {
+    H_DATABASE_bUpdateEverythingBoolean(FCID("NLUF"), found, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
+}
+
+// A link unit found before the system runs (the bus is polled from the
+// unit's start) is announced to the unit link as one found after: at once
+// when the link is up, else when it comes.
+TEST_F(DownriggerDriver, ALinkUnitFoundBeforeTheSystemRunsIsAnnouncedToTheUnitLink) {
+    for (const bool linkUp : {true, false}) {
+        dl_reset_driver();
+        set_link_found(linkUp ? TRUE : FALSE);
+        found(DL_SOFTWARE_VERSION);
+        run();
+        ASSERT_TRUE(configured()) << linkUp;
+        ASSERT_TRUE(support::eventually([] { return s_bUnitFound && s_bAccessoryUnit; }));
+        if (!linkUp) {
+            announced();
+            set_link_found(TRUE);
+        }
+        std::vector<int> seen;
+        EXPECT_TRUE(support::eventually([&] {
+            for (int v : announced())
+                seen.push_back(v);
+            return !seen.empty() && seen.back() == 1;
+        })) << "link up at the start "
+            << linkUp << ", " << seen.size() << " announcements";
+        set_link_found(FALSE);
+        announced();
+    }
+}
+
 TEST_F(DownriggerDriver, AnOtherVersionGetsOurImage) {
     run();
     found(2999);

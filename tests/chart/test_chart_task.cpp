@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 // ------------------------------------------------------------ image pool
@@ -475,6 +477,42 @@ TEST_F(Setup, BestScalesNamesAndLinks) {
     }
     EXPECT_NE(s_Charts.pResourceContext[1], nullptr);
     EXPECT_EQ(s_Charts.pBluePagesTable2[1], nullptr);
+}
+
+// A card is a chart card by the names of its chart files, whether or not
+// they open: Chart Select offers it, and the card's name comes from them.
+// Here a link (a card's paths may hold none) and a pipe.
+TEST_F(Setup, ChartFilesThatDoNotOpenStillMakeAChartCard) {
+    struct Case {
+        const char* file;
+        bool chart, fishNChip;
+    };
+    const Case cases[] = {
+        {"HARBOUR.NV2", true, false},
+        {"DEEPSEA.NV3", false, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(chart_test::host("/mnt/mmc0"));
+        chart_test::write_file("/mnt/mmc0/OTHER.BIN", card_bytes(kMap));
+        std::filesystem::create_directories(chart_test::host("/mnt/mmc0/DIZEVUZO/CHARTS"));
+        const std::string path =
+            chart_test::host(std::string("/mnt/mmc0/DIZEVUZO/CHARTS/") + c.file);
+        if (c.chart)
+            std::filesystem::create_symlink(chart_test::host("/mnt/mmc0/OTHER.BIN"), path);
+        else
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+        setup();
+        EXPECT_EQ(s_Charts.nNumCharts, 0) << c.file;
+        EXPECT_EQ(T_CHART_READB_bIsChartCard(0) != FALSE, c.chart) << c.file;
+        EXPECT_EQ(T_CHART_READB_bIsFishNChipCard(0) != FALSE, c.fishNChip) << c.file;
+        const char* name = T_CHART_READB_pcChartName(0);
+        EXPECT_STREQ(name ? name : "", std::string(c.file).substr(0, 7).c_str()) << c.file;
+        void* published = nullptr;
+        EXPECT_TRUE(H_DATABASE_bFetchVoidPointer(FCID("CCHA"), &published, nullptr, nullptr));
+        EXPECT_STREQ(published ? static_cast<const char*>(published) : "",
+                     std::string(c.file).substr(0, 7).c_str())
+            << c.file;
+    }
 }
 
 TEST_F(Setup, OnlyTheFirst372ChartsOfASlot) {

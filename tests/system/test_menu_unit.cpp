@@ -3,8 +3,8 @@
 // settings of the tone and card tasks, the setting is written and kept over
 // a restart; the power-key menu opens beside the menu task; VIEW held opens
 // the view-selection pop-up, also over the quick set-up of a first start,
-// which it leaves undone; POWER let go while GOTO is held ends the power-off
-// countdown.
+// which it leaves undone; a readout slot chosen in "Select Readouts" shows
+// its box; POWER let go while GOTO is held ends the power-off countdown.
 #include "support/unit.h"
 
 #include <csignal>
@@ -182,6 +182,55 @@ TEST(MenuUnit, ThePopUpOverTheQuickSetUpLeavesItUndone) {
     ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
     EXPECT_EQ(u.setting("SQCD"), "0");
     EXPECT_FALSE(u.logged("STARTUP: quick configuration done")) << u.log();
+}
+
+// By keys from a first start: the quick set-up closed, Setup, "Select
+// Readouts", "Readout 1" stepped on to "Timer": the top readout box of the
+// sonar view shows the timer, as the second box does, which holds it from
+// the start. The two boxes stand on the readout column's plain ground.
+TEST(MenuUnit, AReadoutChosenByKeysShowsInItsBox) {
+    Unit u;
+    NEED_MENUS(u);
+    NEED_TASK(u, "INFOTASK");
+    const std::string timer = std::to_string(FCID("BTAW"));
+    ASSERT_TRUE(u.control("setting SIS2 " + timer));
+    ASSERT_TRUE(support::keys_free(u));
+    // Inside the boxes, between the lines that part them.
+    constexpr int kBoxW = 156, kTop = 1, kBottom = 95, kPitch = 96;
+    auto boxes_alike = [&] {
+        std::vector<U16> px;
+        if (!u.screenshot(px)) return false;
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = 0; x < kBoxW; ++x)
+                if (px[y * 800 + x] != px[(y + kPitch) * 800 + x]) return false;
+        return true;
+    };
+    ASSERT_NE(u.setting("SIS1"), timer);
+    EXPECT_FALSE(boxes_alike());
+
+    ASSERT_TRUE(support::open_main_menu(u));
+    std::string shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "RIGHT", "M_MENU",
+        [](const std::string& d) { return d.find("\ntab Setup\n") != std::string::npos; }, 16,
+        shown))
+        << shown;
+    ASSERT_TRUE(support::menu_keys(u, "DOWN"));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Select Readouts"));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").find("> Readout 1") != std::string::npos; }))
+        << u.dump("menu");
+    shown = u.dump("menu");
+    for (const char* row : {"Readout 2", "Readout 3", "Readout 4", "Readout 5"})
+        EXPECT_NE(shown.find(row), std::string::npos) << row << "\n" << shown;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "RIGHT", "M_MENU",
+        [&](const std::string&) { return u.setting("SIS1") == timer; }, 60, shown))
+        << shown;
+    EXPECT_NE(shown.find("> Readout 1\tTimer"), std::string::npos) << shown;
+    u.keys("EXIT EXIT EXIT");
+    ASSERT_TRUE(eventually([&] { return u.setting("CMNU") == kNoMenu; })) << u.log();
+    EXPECT_TRUE(eventually(boxes_alike)) << u.log();
 }
 
 // POWER let go while GOTO is held ends the power-off countdown at once (the

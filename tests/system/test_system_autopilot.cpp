@@ -169,6 +169,29 @@ class Autopilot : public ::testing::Test {
         return shown;
     }
 
+    // Every row of the chart view's quick menu, walked down by keys from
+    // its top until a row comes again or DOWN moves no more; the menu is
+    // closed again.
+    std::vector<std::string> quick_menu_rows() {
+        std::vector<std::string> rows;
+        if (quick_menu().rfind("menu hot", 0) != 0) return rows;
+        for (int n = 0; n < 40; ++n) {
+            std::istringstream in(unit().dump("menu"));
+            std::string row;
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("> ", 0) == 0) row = line.substr(2, line.find('\t') - 2);
+            if (row.empty() || std::find(rows.begin(), rows.end(), row) != rows.end()) break;
+            rows.push_back(row);
+            if (!support::menu_keys(unit(), "DOWN")) break;
+        }
+        unit().keys("EXIT");
+        eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; });
+        return rows;
+    }
+    static bool offers(const std::vector<std::string>& rows, const std::string& row) {
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    }
+
   private:
     std::unique_ptr<unit_test::QlSimLink> link_;
 };
@@ -1270,7 +1293,10 @@ std::pair<long, long> map_metres(double lat, double lon) {
 // offers "Follow the Contour"; it shows the ring's two ways and the menu
 // to follow one; "Navigate to Start" sends the contour line to the
 // autopilot (flags 0x10, named by its depth) along the ring, without a name
-// change of its own, and takes "BackTrack" out of the quick menu.
+// change of its own, and takes "BackTrack" out of the quick menu. The
+// quick menu then offers the contour's entries while the autopilot follows
+// it, and none of them once a lockout takes the navigation away, nor after
+// the autopilot has gone.
 TEST_F(AutopilotOnALake, FollowTheContourSendsTheRingToTheAutopilot) {
     KORVID_NEED(support::have_program("GeoConvert"), "GeoConvert (geographiclib-tools)");
     const auto boat = at(kPondE, kPondN);
@@ -1378,6 +1404,44 @@ TEST_F(AutopilotOnALake, FollowTheContourSendsTheRingToTheAutopilot) {
     shown = quick_menu();
     ASSERT_TRUE(shown.rfind("menu hot", 0) == 0) << shown;
     EXPECT_FALSE(support::menu_step_to(unit(), "DOWN", "BackTrack")) << unit().dump("menu");
+    unit().keys("EXIT");
+    ASSERT_TRUE(eventually([&] { return unit().dump("menu").rfind("menu none", 0) == 0; }));
+
+    // The autopilot follows the line: the quick menu offers its offset (the
+    // unit computed it), reversing and cancelling.
+    ql("status-change 17 0");
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPMD") == "9"; }))
+        << unit().setting("IPMD");
+    std::vector<std::string> rows;
+    EXPECT_TRUE(eventually([&] {
+        rows = quick_menu_rows();
+        return offers(rows, "Contour Offset");
+    })) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(offers(rows, "Reverse Navigation")) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(offers(rows, "Cancel Quillon Navigation")) << ::testing::PrintToString(rows);
+    // A command lockout takes the permission away: every entry of a running
+    // navigation goes, the offset too; "Mark Stayvor" stays, as an autopilot
+    // has been connected.
+    const size_t lockout = ql_size();
+    ql("status-change 34 1");
+    ASSERT_TRUE(ql_waits({"recv CONFIG_ITEM", "IPNE=0"}, lockout)) << ql_log();
+    ASSERT_TRUE(eventually([&] { return unit().setting("IPNE") == "0"; }));
+    EXPECT_TRUE(eventually([&] {
+        rows = quick_menu_rows();
+        return !offers(rows, "Reverse Navigation") && !offers(rows, "Contour Offset");
+    })) << ::testing::PrintToString(rows);
+    for (const char* gone : {"Contour Offset", "Reverse Navigation", "Cancel Quillon Navigation",
+                             "Stayvor At Cursor", "Stayvor At Vessel", "BackTrack"})
+        EXPECT_FALSE(offers(rows, gone)) << gone << ": " << ::testing::PrintToString(rows);
+    EXPECT_TRUE(offers(rows, "Mark Stayvor")) << ::testing::PrintToString(rows);
+    // The autopilot gone: the same.
+    ql("quit");
+    ASSERT_TRUE(eventually([&] { return unit().logged("Quillon Disconnected"); })) << unit().log();
+    ASSERT_TRUE(support::keys_free(unit(), "28"));
+    rows = quick_menu_rows();
+    EXPECT_FALSE(offers(rows, "Stayvor At Cursor")) << ::testing::PrintToString(rows);
+    EXPECT_FALSE(offers(rows, "Contour Offset")) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(offers(rows, "Mark Stayvor")) << ::testing::PrintToString(rows);
 }
 
 // A stored path followed from the unit as a person starts it: the cursor

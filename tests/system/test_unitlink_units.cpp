@@ -2,8 +2,9 @@
 // written apart from the unit's code, on Debian's pymodbus): a head on each
 // unit's accessory port. Only A has a GPS (tools/gpssim); B takes A's
 // position, clock and depth, and an alarm setting on a shared depth is the
-// same on both. The gateway's firmware gate and download, a linked unit of
-// incompatible software, and the removal of the link on an Ethernet network.
+// same on both; a barometer on A's bus shows alike on both. The gateway's
+// firmware gate and download, a linked unit of incompatible software, and
+// the removal of the link on an Ethernet network.
 // The shared navigation data: marks, man overboard, synchronisations and
 // their screens, the set-up menu by the room on both sides, sending once,
 // the status screen, erasing the link, a gateway pulled out during a
@@ -17,6 +18,7 @@
 #include "support/golden.h"
 #include "support/need.h"
 #include "support/paths.h"
+#include "support/screen.h"
 #include "support/unit.h"
 
 #include <bit>
@@ -321,6 +323,94 @@ TEST(UnitLinkUnits, AnIncompatibleLinkedUnitRaisesTheAlarmAndGetsNoData) {
     ASSERT_TRUE(
         eventually([&] { return gw.count("head A request unit 3 fc 3 reg 4 ") > 10; }, kLinkMs));
     EXPECT_EQ(gw.count("head A request unit 3 fc 16 reg 80"), 0u) << gw.log();
+}
+
+// Part of the screen once it is the same on both units, or the last
+// comparison: each unit draws a change at its own next drawing.
+::testing::AssertionResult same_part(Unit& a, Unit& b, int x, int y, int w, int h) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    eventually(
+        [&] {
+            std::vector<U16> pa, pb;
+            if (!a.screenshot(pa) || !b.screenshot(pb)) return false;
+            const std::vector<U16> ca = support::crop(pa, x, y, w, h),
+                                   cb = support::crop(pb, x, y, w, h);
+            size_t differ = 0;
+            for (size_t i = 0; i < ca.size(); ++i)
+                differ += ca[i] != cb[i];
+            last = differ == 0 ? ::testing::AssertionSuccess()
+                               : ::testing::AssertionFailure()
+                                     << differ << " pixels of " << w << " x " << h << " at " << x
+                                     << ", " << y << " differ";
+            return differ == 0;
+        },
+        30000, 500);
+    return last;
+}
+
+// A barometer on A's bus (beside the gateway), which B shows through the
+// link. Its history falls by 2 hPa, a step beyond a quarter of the 2 hPa
+// "Pressure Alarm": both raise the falling alarm and show the down arrow
+// and rain. A new sample of the same pressure leaves one such step in A's
+// trend, so A keeps all three; B must take the sample as one step too, and
+// show what A shows.
+TEST(UnitLinkUnits, TheLinkedUnitsBarometerShowsWhatTheSensorsUnitShows) {
+    KORVID_NEED(have_pymodbus(), "python3-pymodbus");
+    Unit a, b;
+    ASSERT_TRUE(a.started()) << a.log();
+    ASSERT_TRUE(b.started()) << b.log();
+    for (Unit* u : {&a, &b})
+        ASSERT_TRUE(u->control("settingf SBPA 2"));
+    // The sensor answers only once the link is up, so that B has its
+    // history before the sample; it counts three 16 s steps to its next
+    // sample, which A's first poll, 68 s after it found the sensor, waits
+    // for.
+    Gateway gw(a, b.path("/host/ttyS1"),
+               "--bus-a '--unit 1,BAROVANE --barometer 1 --baro-countdown 3 --mode 1=silent "
+               "--baro-history 1010.0,1010.0,1012.0,1012.0'");
+    ASSERT_TRUE(gw.ready()) << gw.log();
+    ASSERT_TRUE(eventually([&] { return linked(a) && linked(b); }, kLinkMs))
+        << a.log() << b.log() << gw.log();
+    gw.command("bus mode 1 normal");
+    for (Unit* u : {&a, &b}) {
+        EXPECT_TRUE(eventually([&] { return u->setting("AC01") == "1"; }, kLinkMs)) << u->log();
+        EXPECT_TRUE(eventually([&] { return near(*u, "IBAR", 1010.0, 0.005); }, kLinkMs))
+            << u->setting("IBAR");
+        EXPECT_TRUE(eventually([&] { return u->logged("BAROMETER: alarm 47 raised"); }, kLinkMs))
+            << u->log();
+    }
+    ASSERT_EQ(gw.count("head A request unit 3 fc 16 reg 332 count 26"), 0u)
+        << "A read a sample before it was given:\n"
+        << gw.log();
+
+    gw.command("bus baro sample 1010.0");
+    ASSERT_TRUE(eventually(
+        [&] { return gw.count("head A request unit 3 fc 16 reg 332 count 26") > 0; }, 120000))
+        << gw.log();
+    ASSERT_TRUE(eventually(
+        [&] { return gw.count("head B request unit 3 fc 3 reg 332 count 26") > 0; }, kLinkMs))
+        << gw.log();
+    // Both show the barometer view with its box in the top readout slot: the
+    // box (its small arrow and symbol) and the view's pressure, large arrow
+    // and symbol above the graph. The graphs themselves may differ: a unit
+    // that takes its sample from the link keeps its bars on the history's
+    // slots it had.
+    for (Unit* u : {&a, &b}) {
+        ASSERT_TRUE(eventually([&] { return u->setting("SVWS") == "1"; })) << u->log();
+        support::close_alarm_boxes(*u);
+        ASSERT_TRUE(support::keys_free(*u));
+        ASSERT_TRUE(u->control("setting SIS1 " + std::to_string(FCID("BBAR"))));
+        ASSERT_TRUE(u->control("setting CVEW 100"));
+        ASSERT_TRUE(eventually([&] { return u->setting("CVEW") == "100"; })) << u->log();
+        ASSERT_NO_FATAL_FAILURE(accessory_notes_over(*u));
+    }
+    EXPECT_TRUE(same_part(a, b, 0, 0, 160, 96));
+    EXPECT_TRUE(same_part(a, b, 260, 0, 540, 140));
+    // The falling alarm holds on both.
+    for (Unit* u : {&a, &b}) {
+        EXPECT_EQ(u->logged_count("BAROMETER: alarm 47 raised"), 1u) << u->log();
+        EXPECT_FALSE(u->logged("BAROMETER: alarm 47 cleared")) << u->log();
+    }
 }
 
 // What a shell command prints.

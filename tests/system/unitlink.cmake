@@ -1,6 +1,7 @@
 # Two whole units joined by the unit-link gateway (tools/gwsim, Debian's
 # pymodbus), a head on each unit's accessory port: the handshake, the shared
-# position, clock, depth and alarm settings, the firmware gate and download,
+# position, clock, depth and alarm settings, a barometer on one unit's bus
+# (beside the gateway) shown alike on both, the firmware gate and download,
 # the incompatible linked unit and the removal on an Ethernet network; the
 # shared waypoints, synchronisations, a gateway restarted empty and the
 # unit-link screens.

@@ -1,6 +1,7 @@
 // Readout texts against an independent formatting in Python (rounding at
 // .x5, unit changes, time zones in UTC), and the edge cases that need a
 // unit's own state (oversized values, missing settings, the slot rules).
+#include "menu_tap.h"
 #include "ui_test.h"
 
 #include "core/runtime/h_database.h"
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -360,6 +363,63 @@ TEST(Readouts, ChoicesSortByTitle) {
     }
     EXPECT_LT(brg, off);
     H_DATABASE_vDeleteEntry(FCID("BQBR"));
+}
+
+// "Select Readouts" and a selector per slot, each with the sorted list;
+// while an instrument view is shown the view's own slot selectors fill the
+// row and these are taken away, until a rebuild in another view.
+TEST(Readouts, TheSlotSelectorsGiveWayToAnInstrumentView) {
+    static const char* const bearing[NUMBER_OF_LANGUAGES] = {"Bearing"};
+    H_DATABASE_bUpdateEverythingU32(FCID("BQBR"), FCID("IBRG"), P_HIGHEST, D_FCID, bearing,
+                                    DB_NO_TIMEOUT);
+    S32 view = 0;
+    const bool hadView = H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr) != FALSE;
+    H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), SONAR_VIEW_PRIORITY, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NO_TIMEOUT);
+    // Each selector offers the list as it is sorted, "Off" among the titles.
+    InfoChoice list[50];
+    const int n = info_build_choices(list, 50);
+    std::string choices;
+    for (int i = 0; i < n; ++i)
+        choices += std::string(" ") + list[i].title[0] + "=" + std::to_string(list[i].key);
+    ASSERT_NE(choices.find(" Bearing="), std::string::npos) << choices;
+    const std::vector<std::string> row = {
+        "+ Setup / Select Readouts 137 level? opens Select Readouts"};
+    std::vector<std::string> selectors, removed;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string slot = std::to_string(i);
+        selectors.push_back("+ Select Readouts / Readout " + slot + " " + std::to_string(4 + i) +
+                            " choice SIS" + slot + choices);
+        removed.push_back("- Select Readouts / Readout " + slot);
+    }
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (const auto& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    uitest::MenuTap mails;
+    info_reset_choices();
+    T_INFO_vUpdateInfoboxChoices();
+    EXPECT_EQ(mails.take(), join({row, selectors}));
+    // A rebuild (a new box item, a language) declares them anew.
+    T_INFO_vUpdateInfoboxChoices();
+    EXPECT_EQ(mails.take(), join({removed, row, selectors}));
+
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), NMEA2K_GAGUE_VIEW, P_NORMAL);
+    T_INFO_vUpdateInfoboxChoices();
+    EXPECT_EQ(mails.take(), join({removed, row}));
+    T_INFO_vUpdateInfoboxChoices();
+    EXPECT_EQ(mails.take(), std::vector<std::string>{}) << "the instrument view's row stays";
+
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), SONAR_VIEW_PRIORITY, P_NORMAL);
+    T_INFO_vUpdateInfoboxChoices();
+    EXPECT_EQ(mails.take(), join({removed, row, selectors}));
+    H_DATABASE_vDeleteEntry(FCID("BQBR"));
+    if (hadView)
+        H_DATABASE_bUpdateValueS32(FCID("CVEW"), view, P_NORMAL);
+    else
+        H_DATABASE_vDeleteEntry(FCID("CVEW"));
 }
 
 namespace {

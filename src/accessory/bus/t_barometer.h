@@ -32,10 +32,12 @@ void T_BAROMETER_vSyncTrend2Peerweave(U32 u32Unused);
 // The other unit's self-test byte: raises the battery alarm for bit 0x40
 // when SBVA is on.
 void T_BAROMETER_vCheckBarometerAlarms(U8 u8SelfTest);
-// The 24 sensor registers (newest first) as history slots 1..24; then the
-// trend is built anew and IBAR published.
+// The 24 sensor registers (newest first) as history slots 1..24, slot 0
+// the newest of them; the caller builds the trend anew
+// (T_BAROMETER_vLoadCurrentTrend) and publishes it.
 void T_BAROMETER_vLoadTrendData(const U16* pu16Registers);
-// 26 values as history slots 0..25; then the trend moves on one sample.
+// 26 values as history slots 0..25; the caller moves the trend on one
+// sample (T_BAROMETER_vTrendNextSample).
 void T_BAROMETER_vLoadSampleData(const U16* pu16Slots);
 
 // ---- Called by the unit link task and the menu task

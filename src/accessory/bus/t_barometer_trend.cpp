@@ -126,8 +126,6 @@ void T_BAROMETER_vLoadTrendData(const U16* pu16Registers) {
             s_aTrendHistoryArray[1 + i] = pu16Registers[i];
         s_aTrendHistoryArray[0] = s_aTrendHistoryArray[1];
     }
-    T_BAROMETER_vLoadCurrentTrend();
-    T_BAROMETER_vUpdateDatabase();
 }
 
 void T_BAROMETER_vLoadSampleData(const U16* pu16Slots) {
@@ -137,7 +135,6 @@ void T_BAROMETER_vLoadSampleData(const U16* pu16Slots) {
         for (int i = 0; i < BAROMETER_HISTORY_SLOTS; ++i)
             s_aTrendHistoryArray[i] = pu16Slots[i];
     }
-    T_BAROMETER_vTrendNextSample();
 }
 
 void T_BAROMETER_vUpdateDatabase(void) {

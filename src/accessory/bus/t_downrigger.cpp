@@ -255,7 +255,12 @@ void run_system() {
         dl_start_demo();
     } else {
         s_bPOS_mode = false;
-        if (s_bUnitFound && s_bAccessoryUnit) online_after_run();
+        // A unit found before now completes its finding, the unit link's
+        // announcement with it.
+        if (s_bUnitFound && s_bAccessoryUnit) {
+            online_after_run();
+            after_unit_found();
+        }
     }
     s_mboxLink = U_ACCESSORY_mboxFetchAccessoryTaskMailbox();
 }

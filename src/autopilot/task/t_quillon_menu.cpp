@@ -281,6 +281,7 @@ void T_QUILLON_vSetupDynamicMenuItems(void) {
     T_QUILLON_vRegister_SaveStayvor_Zipmenu(TRUE);
     T_QUILLON_vRegister_ResumeNav_Zipmenu(TRUE);
     T_QUILLON_vRegister_StopRecord_Zipmenu(TRUE);
+    T_QUILLON_vRegister_FTContour_Zipmenu(TRUE, FALSE);
     T_QUILLON_vRegister_ReverseNav_Zipmenu(TRUE);
     T_QUILLON_vRegister_Cancel_Nav(FALSE);
 }

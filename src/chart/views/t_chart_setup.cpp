@@ -113,6 +113,17 @@ bool take_card_file(U32 slot, const std::string& file, CHART_LIST_ENTRY* list, M
     const CHART_FILETYPE type = T_CHART_READB_eGetChartFileType(file.c_str());
     if (type == CHART_FILETYPE_UNKNOWN) return false;
     const bool nv3 = U_FILE_bCheckExtension(file.c_str(), "NV3") != FALSE;
+    // The card is a chart card by its files' names, before any is opened:
+    // one that cannot be opened (a full file table, a damaged file) still
+    // leaves the card offered in Chart Select under its name.
+    if (type == CHART_FILETYPE_NV2) {
+        if (nv3)
+            s_aChartDeviceType[slot].bFishNChip = TRUE;
+        else
+            s_aChartDeviceType[slot].bChart = TRUE;
+        if (cFirstChartName[slot][0] == '\0') chart_name_of(file, cFirstChartName[slot]);
+    }
+    publish_name(slot);
     const std::string unitPath =
         std::string("/mnt/mmc") + static_cast<char>('0' + slot) + "/" + kChartFolder + file;
     const U32 id = U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, unitPath.c_str(), type);
@@ -120,17 +131,10 @@ bool take_card_file(U32 slot, const std::string& file, CHART_LIST_ENTRY* list, M
     if (id == U_CHART_CACHE_NO_CHART && directory) return false;
     CHART_LIST_ENTRY& e = list[k];
     e.iChartId = id == U_CHART_CACHE_NO_CHART ? -1 : static_cast<SINT>(id);
-    if (type == CHART_FILETYPE_NV2) {
-        if (nv3)
-            s_aChartDeviceType[slot].bFishNChip = TRUE;
-        else
-            s_aChartDeviceType[slot].bChart = TRUE;
+    if (type == CHART_FILETYPE_NV2)
         e.ucChartSelectFileType =
             nv3 ? (slot == 0 ? CHART_SELECT_BOTTOMFISHNCHIP : CHART_SELECT_TOPFISHNCHIP)
                 : (slot == 0 ? CHART_SELECT_BOTTOMCHART : CHART_SELECT_TOPCHART);
-        if (cFirstChartName[slot][0] == '\0') chart_name_of(file, cFirstChartName[slot]);
-    }
-    publish_name(slot);
     if (!directory) {
         e.bDeviceIsRemovable = TRUE;
         ++*pCounted;

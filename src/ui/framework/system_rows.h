@@ -70,6 +70,7 @@ enum class ROW : U8 {
     DEMO_BALLOONS,
     SIMULATION_MESSAGES,
     SCREEN_SNAPSHOT,
+    SELECT_READOUTS, // the info task's readout slots, or an instrument view's
 };
 
 inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
@@ -97,6 +98,8 @@ inline constexpr MENU_ROW_ENTRY<ROW> kRows[] = {
                                              MENU_SIM_MSG_MODE, FCID("SMSG"), kOffOn, M_BASIC)},
     {ROW::SCREEN_SNAPSHOT, menu_selector(&lang::Screen_Snapshot, &lang::Accessories_tab,
                                          MENU_SCREEN_CAPTURE, FCID("SCSC"), kCapture, M_BASIC)},
+    {ROW::SELECT_READOUTS,
+     menu_sub_menu(&lang::Select_Readouts, &lang::Setup, MENU_DIGITAL_READOUTS, M_ADVANCED)},
 };
 
 static_assert(menu_rows_in_order(kRows), "the table lists its rows in the order ROW names them");

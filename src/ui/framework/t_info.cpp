@@ -1,7 +1,8 @@
-// The info task INFOTASK: the readout slots and their defaults, the readout
-// colours that follow the display palette, the one-second tick that gives
-// every readout its blink phase and checks the countdown timer, and the
-// placement of new data sources into free slots.
+// The info task INFOTASK: the readout slots and their defaults, the menus
+// that choose what each slot shows, the readout colours that follow the
+// display palette, the one-second tick that gives every readout its blink
+// phase and checks the countdown timer, and the placement of new data
+// sources into free slots.
 #include "ui/framework/t_info.h"
 
 #include "core/runtime/h_database.h"
@@ -22,6 +23,7 @@
 #include "ui/framework/t_info_internal.h"
 #include "ui/client/u_fonts.h"
 #include "ui/framework/u_info.h"
+#include "ui/client/menu_rows.h"
 #include "ui/client/u_menu.h"
 
 #include <atomic>
@@ -74,9 +76,26 @@ struct Request {
 Request s_requests[kMaxRequests];
 int s_requestCount = 0;
 
-// The readout choices as the selectors show them.
+// The readout choices as the selectors show them. The menu task reads the
+// lists a selector was declared with until a later declaration reaches it,
+// so each rebuild fills the other pair.
 InfoChoice s_choices[kMaxChoices];
-int s_choiceCount = 0;
+LANG_TEXT* s_choiceTitles[2][kMaxChoices];
+U32 s_choiceValues[2][kMaxChoices];
+int s_choiceSet = 0;
+bool s_selectReadoutsFiled = false;
+// The selectors are away while an instrument view fills "Select Readouts"
+// with its own slots.
+bool s_selectorsWithdrawn = false;
+
+// The selectors' own titles: the instrument views' slot selectors have
+// titles of the same words, and the menu tells items apart by their title
+// arrays, so neither owner takes the other's away.
+LANG_TEXT* const kSelectorTitles[5] = {&lang::Readout_Slot_1, &lang::Readout_Slot_2,
+                                       &lang::Readout_Slot_3, &lang::Readout_Slot_4,
+                                       &lang::Readout_Slot_5};
+constexpr MENU_PRIORITY kSelectorPlaces[5] = {MENU_PRIORITY_0, MENU_PRIORITY_1, MENU_PRIORITY_2,
+                                              MENU_PRIORITY_3, MENU_PRIORITY_4};
 
 LANG_TEXT& txtTimer = lang::Timer;
 LANG_TEXT& txtOff = lang::Off;
@@ -110,10 +129,8 @@ BOOLEAN place(FOURCHARID item, U32 desired) {
     return FALSE;
 }
 
-void register_choices() {
-    s_choiceCount = info_build_choices(s_choices, kMaxChoices);
-    // The five selectors need the menu task's sub-menus; until it files
-    // them, the list is kept for the selectors to use.
+bool instrument_view(S32 view) {
+    return view >= NMEA2K_DATA_VIEW && view <= NMEA2K_ONEENGINE_VIEW;
 }
 
 void register_menus() {
@@ -129,7 +146,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
     case CMD_ID_RUN_SYSTEM:
         if (!s_running) {
             register_menus();
-            register_choices();
+            T_INFO_vUpdateInfoboxChoices();
             s_running = true;
             if (s_tick == nullptr) {
                 s_tick = L_TIMER_Allocate();
@@ -146,7 +163,7 @@ void handle_mail(GENERIC_MESSAGE* m) {
         if (n->FourCharId == kSPAL) {
             apply_palette();
         } else if (n->FourCharId == kSLNG && s_running) {
-            register_choices();
+            T_INFO_vUpdateInfoboxChoices();
             U_FONTS_vSelectFontSet(static_cast<LANGUAGE>(nCurrentLanguage));
             G_TRUETYPE_vRemoveList();
         }
@@ -279,6 +296,44 @@ int info_build_choices(InfoChoice* out, int max) {
     return n;
 }
 
+// "Select Readouts" with a selector per readout slot, each offering "Off"
+// and every titled box item; while an instrument view is shown the row is
+// that view's and the selectors stay away.
+void T_INFO_vUpdateInfoboxChoices(void) {
+    const MENU_ROW& row = system_rows::row(system_rows::ROW::SELECT_READOUTS);
+    if (!s_selectReadoutsFiled) {
+        s_selectReadoutsFiled = true;
+        register_menu_sub_menu_row(row);
+    } else {
+        S32 view = 0;
+        const bool instruments =
+            H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr) && instrument_view(view);
+        if (s_selectorsWithdrawn && instruments) return;
+        for (LANG_TEXT* title : kSelectorTitles)
+            U_MENU_bUnregisterSubMenuItem(row.text, title);
+        register_menu_sub_menu_row(row);
+        s_selectorsWithdrawn = instruments;
+        if (instruments) return;
+    }
+    const int n = info_build_choices(s_choices, kMaxChoices);
+    s_choiceSet ^= 1;
+    LANG_TEXT** titles = s_choiceTitles[s_choiceSet];
+    U32* values = s_choiceValues[s_choiceSet];
+    for (int i = 0; i < n; ++i) {
+        titles[i] = reinterpret_cast<LANG_TEXT*>(s_choices[i].title);
+        values[i] = s_choices[i].key;
+    }
+    for (int i = 0; i < 5; ++i)
+        U_MENU_bRegisterSubMenuSelectorMenu(kSelectorTitles[i], row.text, nullptr,
+                                            kSelectorPlaces[i], kSIS[i], static_cast<U32>(n),
+                                            titles, values, M_BASIC);
+}
+
+void info_reset_choices(void) {
+    s_selectReadoutsFiled = false;
+    s_selectorsWithdrawn = false;
+}
+
 BOOLEAN U_INFO_bDisplayInInfoBox(FOURCHARID fcidItemToBeDisplayed, U32 u32Desired_window) {
     {
         std::lock_guard<std::mutex> lock(s_requestLock);
@@ -322,7 +377,7 @@ void T_INFO_vMain(void) {
             continue;
         }
         if (s == SEMA_INFOBOX_UPDATE) {
-            if (s_running) register_choices();
+            if (s_running) T_INFO_vUpdateInfoboxChoices();
             continue;
         }
         while (MSGHEADER* h = L_MBOX_Receive(M_INFO)) {

@@ -28,6 +28,13 @@ struct InfoChoice {
     FOURCHARID key;
 };
 int info_build_choices(InfoChoice* out, int max);
+// Declares "Select Readouts" (the first time) and its five slot selectors
+// with that list; while an instrument view (CVEW 67 to 70) is shown the
+// selectors are taken away and not declared again until another view is.
+// The info task's thread.
+void T_INFO_vUpdateInfoboxChoices(void);
+// Makes the next call the first again (tests only).
+void info_reset_choices(void);
 
 // The slot tables, five keys each, top slot first.
 extern const FOURCHARID kInfoSonarSlots[5];
