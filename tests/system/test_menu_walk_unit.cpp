@@ -244,7 +244,15 @@ std::string joined(const std::vector<std::string>& rows) {
             ok = ::testing::AssertionFailure() << m.path[i] << " does not open:\n"
                                                << before << u.log();
     }
-    return ok ? list_rows(u, rows) : ok;
+    if (ok) ok = list_rows(u, rows);
+    // A hot menu opens on the entry last used, if it still shows (another
+    // view's menu may have left one it shares): the walk goes round from
+    // there, and the table's order starts at its first row.
+    if (ok && m.hot && !m.rows.today.empty()) {
+        const auto first = std::find(rows.begin(), rows.end(), m.rows.today.front());
+        if (first != rows.end()) std::rotate(rows.begin(), first, rows.end());
+    }
+    return ok;
 }
 
 // Walks every tab from the first and compares the tab bar and each tab's
