@@ -6,7 +6,8 @@
 // drawn from the renderer's cache, the read-back into the graphics plane,
 // the colour key, the perspective overlay and the swap. Timed once every
 // tile of the frame is held by the renderer, as the picture stands once it
-// has filled in (goal: inside one 16.7 ms frame of the display).
+// has filled in (goal: the drawing at most half of one 16.7 ms frame of
+// the display).
 //
 // Two datasets on one card: a stretch of coast (written by damwrite from
 // coast3d_asc.py's grid) large enough that the task draws as many tiles as
@@ -18,9 +19,13 @@
 // slider's top). Each timed frame prepares the view first, as the first
 // frame of a render pass does. Counters: the tiles of the drawing order, those in view and the
 // triangles drawn a frame. Times are wall-clock; the CPU column is the
-// whole process's, the rasteriser's threads with it. The last line gives
-// the default camera's median on the coast against the display's frame and
-// the worst camera's beside it. Run it pinned to two cores (taskset -c).
+// whole process's, the rasteriser's threads with it. A frame waits for the
+// display's vertical sync before it draws, so the wall-clock time of every
+// camera is the display's 16.7 ms: the drawing itself is the CPU time of a
+// frame, which the wait does not take. The last line gives the default
+// camera's median CPU time a frame on the coast against the display's
+// frame, and the worst camera's beside it. Run it pinned to two cores
+// (taskset -c).
 // Skipped (exit 77) without an EGL display.
 #include "chart/views/t_chart_3d.h"
 #include "chartcard.h"
@@ -187,7 +192,8 @@ void BM_UnitFrame(benchmark::State& state, CAMERA c) {
     s_pictures[c.name()] = picture_hash();
 }
 
-// The console's report, keeping each camera's median (or its one run).
+// The console's report, keeping each camera's median (or its one run) of
+// the CPU time a frame.
 class FrameReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -196,7 +202,7 @@ class FrameReporter : public benchmark::ConsoleReporter {
             const std::string& name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median"
                                                 : !frameMs.count(name))
-                frameMs[name] = r.GetAdjustedRealTime();
+                frameMs[name] = r.GetAdjustedCPUTime();
         }
     }
     std::map<std::string, double> frameMs;
@@ -237,8 +243,8 @@ void run_in_task() {
     cpu_set_t cpus;
     const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
     if (ms(cameras[0]) >= 0)
-        std::printf("unit frame %.2f ms (coast, scale %d): %.2f of the display's %.1f ms frame; "
-                    "worst %.2f ms (%s): %.2f; on %d cores\n",
+        std::printf("unit frame's drawing %.2f ms CPU (coast, scale %d): %.2f of the display's "
+                    "%.1f ms frame; worst %.2f ms (%s): %.2f; on %d cores\n",
                     ms(cameras[0]), kDefaultScale, ms(cameras[0]) / kDisplayFrameMs,
                     kDisplayFrameMs, ms(*worst), worst->name().c_str(),
                     ms(*worst) / kDisplayFrameMs, cores);

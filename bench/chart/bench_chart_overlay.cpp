@@ -6,12 +6,14 @@
 #include "chart/views/t_chart_nav.h"
 #include "chart/views/t_chart_view.h"
 #include "core/runtime/h_database.h"
+#include "core/runtime/l_mutex.h"
 #include "core/runtime/l_utils.h"
 #include "core/runtime/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "graphics/raster/gp_gl.h"
 #include "nav/engine/t_nav_internal.h"
+#include "nav/maths/nv_navig.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_init.h"
 #include "navstore/store/t_nav_nvram.h"
@@ -50,14 +52,23 @@ void put(const char* key, U32 v) {
                                     D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
 }
 
-// 150 targets on a ring around the boat, each with a course and speed.
+// 150 targets on a ring around the boat, each with a course and speed:
+// some 3,000 map metres north and south of it and 2,200 east and west,
+// inside the pane's 12,800 x 7,680.
 void ais_targets() {
+    POSITION boat{};
+    const POINT boatMM{0, kBoatY};
+    nv_MeterToDegr(&boatMM, &boat);
+    char centre[64];
+    snprintf(centre, sizeof centre, "%.9f", boat.lat);
     const std::string code =
         std::string("import sys; sys.path.insert(0, '") + AISGEN_DIR +
         "'); import aisgen as g, math\n"
         "for k in range(150):\n"
         "    a = k * 2.4\n"
-        "    lat = 40.0 + 0.02 * math.cos(a)\n"
+        "    lat = " +
+        centre +
+        " + 0.02 * math.cos(a)\n"
         "    lon = 0.02 * math.sin(a)\n"
         "    p, f = g.armour(g.msg123({'mmsi': 211000000 + k, 'lat': int(lat * 600000),\n"
         "        'lon': int(lon * 600000), 'cog': (k * 77) % 3600, 'sog': 40 + k, 'heading': "
@@ -138,6 +149,23 @@ void fresh(bool data) {
     ais_targets();
 }
 
+// The targets whose position lies inside the pane.
+int targets_in_pane(const NAV_VIEW_INFO& v) {
+    const S32 halfW = v.nWindowWidth / 2 * v.nChartScale;
+    const S32 halfH = v.nWindowHeight / 2 * v.nChartScale;
+    int n = 0;
+    L_MUTEX_LockWait(RES_AIS_DATA);
+    ais_DeviceInfo* e = nullptr;
+    for (int i = 0; T_NMEA_bScanAisPoints(i, &e); ++i) {
+        const POSITION p{e->aisInfo.Latitude, e->aisInfo.Longitude};
+        POINT mm{};
+        nv_DegrToMeter(&p, &mm);
+        n += std::abs(mm.x - v.ptCenterMM.x) < halfW && std::abs(mm.y - v.ptCenterMM.y) < halfH;
+    }
+    L_MUTEX_Unlock(RES_AIS_DATA);
+    return n;
+}
+
 void run(benchmark::State& state, bool data) {
     opt_nolog = TRUE;
     // The store is filled once per kind, not per repetition: filling it
@@ -160,6 +188,7 @@ void run(benchmark::State& state, bool data) {
     }
     state.counters["waypoints"] = data ? 3000 : 0;
     state.counters["ais"] = T_NMEA_u32GetAisNumOfTargets();
+    state.counters["ais_in_pane"] = targets_in_pane(pane.nvi);
 }
 
 void BM_ChartOverlayFull(benchmark::State& state) {

@@ -3,7 +3,8 @@
 // entering it in each of the six orders (the icon order with its name
 // pass), against a goal of 50 ms each, and beside them their floor in the
 // same run, a sort of the same names by strcmp alone; and one frame of the
-// manager drawn over it.
+// manager drawn over it. Then how entering a group grows with its items
+// (250 and 2,500).
 //
 // Then a tree of 300 groups holding the own waypoints that fit beside them:
 // a search by name over it, beside its floor (the same case-blind match
@@ -51,6 +52,29 @@ const std::string s_root = [] {
 
 constexpr double kGoalMs = 50;
 
+// An empty store and settings database.
+void fresh_store() {
+    H_DATABASE_vInit();
+    U_CONVERT_vInitialiseConversionUtility();
+    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+    T_NAV_NVRAM_vErase();
+    T_NAV_vResetStore();
+    T_NAV_vInitTracksWaypointsRoutes();
+}
+
+// The i-th own waypoint of the full root: names of two letters and a
+// number, icons and dates spread.
+WAYPOINT own_waypoint(int i) {
+    WAYPOINT w{};
+    w.u8Status = WP_KIND_WAYPOINT;
+    w.u8Icon = static_cast<U8>((i * 7) % 72);
+    w.u32DateTime = 1700000000u + static_cast<U32>((i * 7919) % 100000);
+    w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
+    snprintf(w.sName, sizeof w.sName, "%c%c%u", 'A' + (i * 13) % 26, 'a' + (i * 5) % 26,
+             static_cast<U16>(i));
+    return w;
+}
+
 // Own waypoints until the table (which also holds the root's bodies) takes
 // no more, 50 routes through them, and networked units' waypoints up to
 // 3,150 items in the root.
@@ -59,22 +83,11 @@ U16 full_root() {
     const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
     if (filled) return root;
     filled = true;
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-    T_NAV_NVRAM_vErase();
-    T_NAV_vResetStore();
-    T_NAV_vInitTracksWaypointsRoutes();
+    fresh_store();
     const U16 home = T_NAV_GROUP_DATA_nGetRootGroup();
     std::vector<U16> own;
     for (int i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
-        WAYPOINT w{};
-        w.u8Status = WP_KIND_WAYPOINT;
-        w.u8Icon = static_cast<U8>((i * 7) % 72);
-        w.u32DateTime = 1700000000u + static_cast<U32>((i * 7919) % 100000);
-        w.pt = POINT{(i % 60) * 500, (i / 60) * 500};
-        snprintf(w.sName, sizeof w.sName, "%c%c%u", 'A' + (i * 13) % 26, 'a' + (i * 5) % 26,
-                 static_cast<U16>(i));
+        WAYPOINT w = own_waypoint(i);
         const U16 id = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
         if (id == NAV_NO_ID || !T_NAV_GROUP_DATA_bAddLink(home, id)) {
             if (id != NAV_NO_ID) T_NAV_bDeleteWaypoint(id, FALSE);
@@ -155,17 +168,53 @@ void BM_RenderOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderOneFrame)->Unit(benchmark::kMillisecond);
 
+// How entering a group grows with its items: a group under the root
+// holding n own waypoints (the names, icons and dates of the full root's),
+// entered in each order at 250 and at ten times as many items. n log n
+// growth makes the larger 10 x 3.3, about 13 times the smaller; the goal is
+// at most 12 (the smaller list pays more per item for its fixed costs).
+U16 group_of(int n) {
+    static int made = -1;
+    static U16 group = NAV_NO_ID;
+    if (made == n) return group;
+    made = n;
+    fresh_store();
+    g_wpm = WpmState{};
+    const U16 home = T_NAV_GROUP_DATA_nGetRootGroup();
+    GROUP_HEADER_V1 h{};
+    h.u8Status = WP_KIND_GROUP_HEADER | WP_NOT_SHARED;
+    h.u32DateTime = 1700000000u;
+    h.u16ParentIndex = home;
+    h.u16FirstBodyIndex = NAV_NO_ID;
+    snprintf(h.sName, sizeof h.sName, "Big");
+    group = T_NAV_GROUP_DATA_nNewGroup(&h);
+    T_NAV_GROUP_DATA_bAddLink(home, group);
+    for (int i = 0; i < n; ++i) {
+        WAYPOINT w = own_waypoint(i);
+        const U16 id = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+        if (id == NAV_NO_ID || !T_NAV_GROUP_DATA_bAddLink(group, id)) break;
+    }
+    return group;
+}
+
+void BM_EnterGroupOfItems(benchmark::State& state) {
+    const U16 g = group_of(static_cast<int>(state.range(1)));
+    g_wpm.sortOrder = static_cast<SORTBY_ORDER>(state.range(0));
+    for (auto _ : state)
+        T_NAV_GROUP_bEnterGroup(g, NAV_NO_ID);
+    state.counters["items"] = g_wpm.listCount;
+    state.SetLabel(std::string("order ") + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_EnterGroupOfItems)
+    ->ArgsProduct({benchmark::CreateDenseRange(SORTBY_ATOZ, SORTBY_ICON, 1), {250, 2500}})
+    ->Unit(benchmark::kMicrosecond);
+
 constexpr int kGroups = 300;
 
 // 300 locked groups under the root, the own waypoints dealt round them
 // until the table (which holds the groups' slots too) takes no more.
 U16 grouped_tree(int* pWaypoints, int most = NAV_MAX_WAYPOINTS) {
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-    T_NAV_NVRAM_vErase();
-    T_NAV_vResetStore();
-    T_NAV_vInitTracksWaypointsRoutes();
+    fresh_store();
     g_wpm = WpmState{};
     const U16 home = T_NAV_GROUP_DATA_nGetRootGroup();
     std::vector<U16> groups;

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,9 +113,8 @@ TEST_F(Manager, ComparatorsAreStrictWeakOrdersThatBreakTiesById) {
         if (o == SORTBY_ATOZ || o == SORTBY_ZTOA) {
             EXPECT_EQ(names, (std::vector<std::string>{"Zulu", "Zulu", "Zulu", "alpha", "alpha"}));
         }
-        // Within equal keys the ids ascend; the icon order's name pass
-        // exchanges items as it goes, so its equal names may end either way.
-        if (o == SORTBY_ICON) continue;
+        // Within equal keys the ids ascend, in the icon order's runs of
+        // equal names too.
         for (U16 i = 1; i < g_wpm.listCount; ++i) {
             char a[21], b[21];
             wpm::name_of(g_wpm.list[i - 1], a, sizeof a);
@@ -124,6 +124,39 @@ TEST_F(Manager, ComparatorsAreStrictWeakOrdersThatBreakTiesById) {
             }
         }
     }
+}
+
+// The icon order over many items: the runs of each icon from the highest,
+// each run in strcmp order of its names, whatever order the items were made
+// in (names that differ in case and in length among them).
+TEST_F(Manager, IconOrderSortsEveryRunByName) {
+    std::vector<std::pair<U8, std::string>> made;
+    for (int i = 0; i < 120; ++i) {
+        const U8 icon = static_cast<U8>((i * 7) % 3 * 5);
+        char name[12];
+        snprintf(name, sizeof name, "%c%c%d",
+                 (i * 11) % 2 ? 'a' + (i * 13) % 26 : 'A' + (i * 5) % 26, 'a' + (i * 17) % 26,
+                 (i * 37) % 100);
+        waypoint(name, root, 1, icon, {i * 100, 0});
+        made.emplace_back(icon, name);
+    }
+    std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first
+                                  : strcmp(a.second.c_str(), b.second.c_str()) < 0;
+    });
+    std::vector<std::string> expected;
+    for (const auto& m : made)
+        expected.push_back(m.second);
+    g_wpm.sortOrder = SORTBY_ICON;
+    ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, NAV_NO_ID));
+    ASSERT_EQ(g_wpm.listCount, expected.size());
+    std::vector<std::string> got;
+    for (U16 i = 0; i < g_wpm.listCount; ++i) {
+        char n[21];
+        wpm::name_of(g_wpm.list[i], n, sizeof n);
+        got.push_back(n);
+    }
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(Manager, FocusMovesByTheRulesAndEveryKeyClicksAtMostOnce) {

@@ -9,7 +9,8 @@ tests decode what this writes with the unit's decoder and with independent
 ones, and compare.
 
   aisgen.py log [--seed N] [--count N]     a mixed log on standard output
-  aisgen.py bench [--seed N] [--count N]   a fleet of 120 vessels reporting, all decodable
+  aisgen.py bench [--seed N] [--count N] [--vessels N]
+                                           a fleet (120 vessels unless told) reporting, all decodable
 
 Importable: the tests and the fuzz corpus use the builders directly.
 """
@@ -316,9 +317,10 @@ def main():
     ap.add_argument("what", choices=["log", "bench"])
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--count", type=int, default=400)
+    ap.add_argument("--vessels", type=int, default=120, help="fleet size of a bench log")
     a = ap.parse_args()
     rng = random.Random(a.seed)
-    lines = log(rng, a.count, True) if a.what == "log" else fleet_log(rng, a.count)
+    lines = log(rng, a.count, True) if a.what == "log" else fleet_log(rng, a.count, a.vessels)
     sys.stdout.write("".join(lines))
 
 

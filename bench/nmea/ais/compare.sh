@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # AIS sentences decoded per second: the unit's decoder beside gpsd's
 # gpsdecode on the same generated log, in one run.
-#   bench/nmea/ais/compare.sh [build-dir] [sentences]
+#   bench/nmea/ais/compare.sh [build-dir] [sentences] [vessels]
+# A fleet of more vessels than the pool holds (150) makes most reports
+# those of a vessel the pool must make room for.
 # The build directory (default build/bench) is configured here when needed,
 # as a release build with -DKORVID_BUILD_BENCH=ON.
 #
@@ -14,6 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../../.."
 build=${1:-build/bench}
 count=${2:-100000}
+vessels=${3:-120}
 if [[ ! -x "$build/bench/nmea/ais/bench_ais" || ! -x "$build/tools/aiscat/aiscat" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVID_BUILD_BENCH=ON \
     -DKORVID_BUILD_TESTS=OFF >/dev/null
@@ -21,7 +24,7 @@ if [[ ! -x "$build/bench/nmea/ais/bench_ais" || ! -x "$build/tools/aiscat/aiscat
 fi
 log=$(mktemp /tmp/korvid_ais_bench_XXXXXX.nmea)
 trap 'rm -f "$log"' EXIT
-python3 tools/aisgen/aisgen.py bench --seed 2 --count "$count" >"$log"
+python3 tools/aisgen/aisgen.py bench --seed 2 --count "$count" --vessels "$vessels" >"$log"
 lines=$(wc -l <"$log")
 
 source bench/timing.sh
@@ -34,7 +37,7 @@ bench=$(KORVID_AIS_BENCH_LOG=$log "$build/bench/nmea/ais/bench_ais" --benchmark_
 ms_of() { echo "$bench" | awk -v n="$1" '$1 == n { printf "%.0f", $2 }'; }
 gpsd_rate=$(rate "$gpsd_ms")
 
-printf '%s sentences\n' "$lines"
+printf '%s sentences from %s vessels\n' "$lines" "$vessels"
 printf '%-34s %9s %14s %9s\n' case ms sentences/s vs_gpsd
 row() {
   local r

@@ -155,6 +155,7 @@ class DbLock {
     DbLock() { L_MUTEX_LockWait(RES_DATABASE); }
     ~DbLock() noexcept(false) {
         L_MUTEX_Unlock(RES_DATABASE);
+        if (waiting_.empty()) return;
         // Never while an exception passes: a second one would end the process.
         if (std::uncaught_exceptions() > 0) return;
         for (MBOX m : waiting_)

@@ -10,6 +10,7 @@
 #include "core/runtime/message.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -58,8 +59,9 @@ struct MAP_LIST {
 MAP_LIST s_partitions[NUM_MAPS];
 int s_partition_count = 0;
 std::once_flag s_once;
+std::atomic<bool> s_ready{false};
 
-void setup() {
+[[gnu::noinline, gnu::cold]] void build_partitions() {
     // Two threads allocating for the first time at once must not both build
     // the list.
     std::call_once(s_once, [] {
@@ -80,7 +82,14 @@ void setup() {
             for (int j = i;
                  j > 0 && s_partitions[j].partition_size < s_partitions[j - 1].partition_size; --j)
                 std::swap(s_partitions[j], s_partitions[j - 1]);
+        s_ready.store(true, std::memory_order_release);
     });
+}
+
+// Once built, a flag's load rather than a call into the C library on every
+// allocation.
+inline void setup() {
+    if (!s_ready.load(std::memory_order_acquire)) build_partitions();
 }
 
 int first_fitting(U32 size) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -27,11 +28,22 @@ struct MBOX_INFO {
     bool served = false; // a receiver has come to the box
 };
 
-// Made on first use (a local static: its guard is one load once made).
-MBOX_INFO* rec(MBOX m) {
-    static auto* const s_mboxes = new std::array<MBOX_INFO, NUM_MAILBOXES + 1>();
+using MboxTable = std::array<MBOX_INFO, NUM_MAILBOXES + 1>;
+std::atomic<MboxTable*> s_mboxes{nullptr};
+
+// Made on first use (a local static: two threads arriving at once make one),
+// out of line so that every later call pays one load.
+[[gnu::noinline, gnu::cold]] MboxTable* make_table() {
+    static MboxTable* const table = new MboxTable();
+    s_mboxes.store(table, std::memory_order_release);
+    return table;
+}
+
+inline MBOX_INFO* rec(MBOX m) {
     if (m < 1 || m > NUM_MAILBOXES) return nullptr;
-    return &(*s_mboxes)[m];
+    MboxTable* table = s_mboxes.load(std::memory_order_acquire);
+    if (!table) table = make_table();
+    return &(*table)[m];
 }
 
 MSGHEADER* unlink_head(MBOX_INFO& mb) {
@@ -104,7 +116,8 @@ SEMA link_locked(MBOX_INFO& mb, MSGHEADER* mhptr, PRIORITY sPriority) {
 void announce(MBOX_INFO& mb, SEMA arrival) {
     if (arrival == 0) return;
     if (arrival > 0) L_SEMA_Signal(arrival);
-    mb.MboxCond.signal();
+    // The mail was linked under the mailbox's lock.
+    mb.MboxCond.signal_if_waiting();
 }
 
 } // namespace

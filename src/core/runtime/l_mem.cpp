@@ -11,6 +11,7 @@
 #include "core/runtime/l_wait.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -42,18 +43,28 @@ constexpr bool kMallocBlocks = false;
 // its slot.
 constexpr size_t kHeapPrefix = 16;
 
-std::array<MAP_INFO, NUM_MAPS + 1>* s_maps;
-std::once_flag s_once;
+using MapTable = std::array<MAP_INFO, NUM_MAPS + 1>;
+std::atomic<MapTable*> s_tables{nullptr};
+MapTable* s_maps;
 kwait::Mutex* s_create_mutex;
 
-MAP_INFO* rec(MAP m) {
-    std::call_once(s_once, [] {
-        s_maps = new std::array<MAP_INFO, NUM_MAPS + 1>();
+// Made on first use (a local static: two threads arriving at once make
+// one), out of line so that every later call pays one load where a once
+// flag cost a call into the C library on every allocation and free.
+[[gnu::noinline, gnu::cold]] void make_tables() {
+    static const bool made = [] {
+        s_maps = new MapTable();
         s_create_mutex = new kwait::Mutex(false);
-    });
+        s_tables.store(s_maps, std::memory_order_release);
+        return true;
+    }();
+    (void)made;
+}
+
+inline MAP_INFO* rec(MAP m) {
+    if (!s_tables.load(std::memory_order_acquire)) make_tables();
     if (m < 1 || m > NUM_MAPS) return nullptr;
-    MAP_INFO* info = &(*s_maps)[m];
-    return info;
+    return &(*s_maps)[m];
 }
 
 void* take_locked(MAP_INFO& map) {
@@ -155,7 +166,7 @@ ERC L_MEM_Free(MAP sMap, void* vptr) {
         map->MapCtrlArray[index].BlockOwner = 0;
         ++map->free_count;
     }
-    map->MapCond.signal();
+    map->MapCond.signal_if_waiting();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/runtime/l_reset_internal.h"
 #include "core/runtime/l_task.h"
+#include "core/runtime/l_task_internal.h"
 #include "core/runtime/l_utils.h"
 #include "core/runtime/l_wait.h"
 
@@ -39,12 +40,23 @@ class Waiting {
     MUTEX_INFO* m_;
 };
 
-// Made on first use (a local static: its guard is one load once made, where
-// a once flag cost a call and two thread-local writes on every lock).
-MUTEX_INFO* rec(RESOURCE m) {
-    static auto* const s_mutexes = new std::array<MUTEX_INFO, NUM_MUTEXES + 1>();
+using MutexTable = std::array<MUTEX_INFO, NUM_MUTEXES + 1>;
+std::atomic<MutexTable*> s_mutexes{nullptr};
+
+// Made on first use (a local static: two threads arriving at once make one).
+// Out of line, so that every lock after the first pays one load for the
+// table and no set-up of the call around it.
+[[gnu::noinline, gnu::cold]] MutexTable* make_table() {
+    static MutexTable* const table = new MutexTable();
+    s_mutexes.store(table, std::memory_order_release);
+    return table;
+}
+
+inline MUTEX_INFO* rec(RESOURCE m) {
     if (m < 1 || m > NUM_MUTEXES) return nullptr;
-    return &(*s_mutexes)[m];
+    MutexTable* table = s_mutexes.load(std::memory_order_acquire);
+    if (!table) table = make_table();
+    return &(*table)[m];
 }
 
 enum class Mode { Wait, Try, Timed };
@@ -60,14 +72,40 @@ bool take(MUTEX_INFO* m, S64 key) {
 S64 holder_key(TASK task) {
     if (task != MAINTHREAD) return task;
     static std::atomic<S64> next{1000};
-    thread_local S64 key = next.fetch_add(1);
+    // Given on the first lock rather than by an initializer: a thread-local
+    // with one is reached through a call that checks it on every use.
+    thread_local S64 key = 0;
+    if (key == 0) key = next.fetch_add(1);
     return key;
+}
+
+// Waits for a mutex another holder has (false: a try, or the time passed).
+// Out of line: the common lock finds it free and needs none of this.
+[[gnu::noinline]] bool wait_to_take(MUTEX_INFO* m, S64 key, Mode mode, S32 ticks) {
+    if (mode == Mode::Try) return false;
+    kwait::Lock guard(m->MutexStruct);
+    // Only a timed lock needs the clock (a hot path takes its locks many
+    // times over: the chart cache takes one for every card read).
+    const timespec deadline = mode == Mode::Timed ? kwait::after_ms(ticks) : timespec{};
+    for (;;) {
+        const Waiting waiting(m);
+        // Announced first, then looked at again: an unlock between the
+        // first look and the announcement saw no waiter to wake, and
+        // one after it wakes this thread under the small mutex, which
+        // this thread holds until it sleeps.
+        if (take(m, key)) return true;
+        if (mode == Mode::Wait) {
+            m->released.wait(m->MutexStruct);
+        } else if (!m->released.wait_until(m->MutexStruct, deadline)) {
+            return take(m, key);
+        }
+    }
 }
 
 ERC lock(RESOURCE id, Mode mode, S32 ticks) {
     MUTEX_INFO* m = rec(id);
     if (!m) return -lsMUTEX_INVALID;
-    const TASK me = L_TASK_GetID(0);
+    const TASK me = ltask::current_task_id();
     const S64 key = holder_key(me);
     // Only the owner itself can see its own key here, so this read needs no
     // lock; nor does the nesting count, which only the owner changes.
@@ -76,27 +114,7 @@ ERC lock(RESOURCE id, Mode mode, S32 ticks) {
                            std::memory_order_relaxed);
         return -lsMUTEX_NESTED;
     }
-    if (!take(m, key)) {
-        if (mode == Mode::Try) return -lsMUTEX_BUSY;
-        kwait::Lock guard(m->MutexStruct);
-        // Only a timed lock needs the clock (a hot path takes its locks many
-        // times over: the chart cache takes one for every card read).
-        const timespec deadline = mode == Mode::Timed ? kwait::after_ms(ticks) : timespec{};
-        for (;;) {
-            const Waiting waiting(m);
-            // Announced first, then looked at again: an unlock between the
-            // first look and the announcement saw no waiter to wake, and
-            // one after it wakes this thread under the small mutex, which
-            // this thread holds until it sleeps.
-            if (take(m, key)) break;
-            if (mode == Mode::Wait) {
-                m->released.wait(m->MutexStruct);
-            } else if (!m->released.wait_until(m->MutexStruct, deadline)) {
-                if (take(m, key)) break;
-                return -lsMUTEX_BUSY;
-            }
-        }
-    }
+    if (!take(m, key) && !wait_to_take(m, key, mode, ticks)) return -lsMUTEX_BUSY;
     // The dumps read these as snapshots.
     m->OwningTaskID.store(me, std::memory_order_relaxed);
     m->NestLevel.store(1, std::memory_order_relaxed);
@@ -119,7 +137,8 @@ ERC L_MUTEX_Unlock(RESOURCE sMutexID) {
     MUTEX_INFO* m = rec(sMutexID);
     if (!m) return -lsMUTEX_INVALID;
     const U32 nest = m->NestLevel.load(std::memory_order_relaxed);
-    if (m->owner_key.load(std::memory_order_relaxed) != holder_key(L_TASK_GetID(0)) || nest == 0)
+    if (m->owner_key.load(std::memory_order_relaxed) != holder_key(ltask::current_task_id()) ||
+        nest == 0)
         return -lsMUTEX_BUSY;
     // Only the owner changes the nesting count.
     m->NestLevel.store(nest - 1, std::memory_order_relaxed);

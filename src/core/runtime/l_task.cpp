@@ -18,6 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
+namespace ltask {
+thread_local constinit int tl_task = 0;
+} // namespace ltask
+using ltask::tl_task;
+
 namespace {
 
 constexpr size_t kStackExtra = 16384;
@@ -50,8 +55,6 @@ kwait::Mutex* s_kickoff;
 kwait::Cond* s_kickoff_cond;
 std::atomic<bool> s_realtime{true};
 std::once_flag s_normal_logged;
-
-thread_local int tl_task = 0; // 1..69 in a task's own thread
 
 S64 now_ns() {
     timespec ts = kwait::now();

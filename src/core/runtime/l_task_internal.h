@@ -3,13 +3,21 @@
 #pragma once
 
 #include "core/runtime/l_wait.h"
+#include "core/runtime/lsvc.h"
 
 #include <string>
 
 namespace ltask {
 
+// 1..69 in a task's own thread, 0 in any other (set by the task's
+// kick-off).
+extern thread_local constinit int tl_task;
 // 1..69 for a task thread, 0 for any other thread.
 int current_task_slot();
+// L_TASK_GetID(0) without the call, for the kernel's own hot paths.
+inline TASK current_task_id() {
+    return tl_task != 0 ? tl_task : MAINTHREAD;
+}
 void set_blocked_on(int task, kwait::Mutex* m, kwait::Cond* c);
 bool terminate_requested(int task);
 

@@ -16,36 +16,29 @@ namespace kwait {
 namespace {
 constexpr long kNanosPerSecond = 1000000000L;
 
-void must(int rc) {
-    // A failing pthread call on a mutex or condition we own is a programming
-    // error of ours, never an input condition.
-    if (rc != 0) abort();
-}
 } // namespace
 
-Mutex::Mutex(bool recursive) {
-    pthread_mutexattr_t attr;
-    must(pthread_mutexattr_init(&attr));
-    must(pthread_mutexattr_settype(&attr,
-                                   recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL));
-    must(pthread_mutex_init(&m_, &attr));
-    pthread_mutexattr_destroy(&attr);
+U32 Mutex::next_id() {
+    static std::atomic<U32> s_next{1};
+    return s_next.fetch_add(1);
 }
-Mutex::~Mutex() {
-    pthread_mutex_destroy(&m_);
-}
-void Mutex::lock() {
-    must(pthread_mutex_lock(&m_));
-}
-void Mutex::unlock() {
-    must(pthread_mutex_unlock(&m_));
-}
-int Mutex::lock_state() {
-    if (pthread_mutex_trylock(&m_) == 0) {
-        pthread_mutex_unlock(&m_);
-        return 0;
+
+void Mutex::lock_slow() {
+    // Marked as waited for, then slept on until it is given back; whoever
+    // takes it here keeps the mark, so its unlock wakes the next waiter.
+    U32 c = state_.exchange(2, std::memory_order_acquire);
+    while (c != 0) {
+        syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+        c = state_.exchange(2, std::memory_order_acquire);
     }
-    return 1;
+}
+
+void Mutex::wake_one() {
+    syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void Mutex::abort_unowned() {
+    abort();
 }
 
 void Cond::wait(Mutex& m) {
@@ -87,6 +80,9 @@ void Cond::signal() {
 }
 void Cond::broadcast() {
     wake(INT_MAX);
+}
+void Cond::signal_if_waiting() {
+    if (waiters_.load() != 0) wake(1);
 }
 
 timespec now() {

@@ -11,26 +11,64 @@
 #include "core/runtime/types.h"
 
 #include <atomic>
-#include <pthread.h>
 #include <ctime>
 
 namespace kwait {
 
-// Recursive (or plain) pthread mutex with the few operations the kernel uses.
+// Recursive (or plain) mutex with the few operations the kernel uses: a
+// futex word (0 free, 1 held, 2 held with a waiter) and, for a recursive
+// one, its owner and depth. Taken and given back inline with one atomic
+// operation each when nobody waits, where a pthread mutex cost two calls
+// into the C library and their bookkeeping: every mail, block and wait of
+// the kernel takes one.
 class Mutex {
   public:
-    explicit Mutex(bool recursive = true);
-    ~Mutex();
+    constexpr explicit Mutex(bool recursive = true) : recursive_(recursive) {}
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
-    void lock();
-    void unlock();
-    // 1 while some thread holds it (for the dumps; a snapshot only).
-    int lock_state();
-    pthread_mutex_t* native() { return &m_; }
+    void lock() {
+        const U32 me = self();
+        // Only the owner itself can find its own id here.
+        if (recursive_ && owner_.load(std::memory_order_relaxed) == me) {
+            ++depth_;
+            return;
+        }
+        U32 free = 0;
+        if (!state_.compare_exchange_strong(free, 1, std::memory_order_acquire)) lock_slow();
+        owner_.store(me, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+    void unlock() {
+        if (recursive_) {
+            // Giving back what the caller does not hold is a fault of ours.
+            if (owner_.load(std::memory_order_relaxed) != self()) abort_unowned();
+            if (--depth_ > 0) return;
+        }
+        owner_.store(0, std::memory_order_relaxed);
+        if (state_.exchange(0, std::memory_order_release) == 2) wake_one();
+    }
+    // 1 while some other thread holds it (for the dumps; a snapshot only).
+    int lock_state() {
+        if (owner_.load(std::memory_order_relaxed) == self()) return 0;
+        return state_.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+    }
 
   private:
-    pthread_mutex_t m_;
+    // The calling thread's id for owners: never 0.
+    static U32 self() {
+        thread_local U32 id = 0;
+        if (id == 0) id = next_id();
+        return id;
+    }
+    static U32 next_id();
+    void lock_slow();
+    void wake_one();
+    [[noreturn]] static void abort_unowned();
+
+    std::atomic<U32> state_{0}; // the futex word
+    std::atomic<U32> owner_{0};
+    U32 depth_ = 0; // changed by the owner only
+    const bool recursive_;
 };
 
 // Waits hold the mutex (once) and may return without a signal; a signal
@@ -47,6 +85,11 @@ class Cond {
     bool wait_until(Mutex& m, const timespec& deadline);
     void signal();
     void broadcast();
+    // signal() for a change the caller made under the mutex: a waiter counts
+    // itself under the mutex before it sleeps, so with none counted (read
+    // after the change) none can miss it, and the signal's atomic operation
+    // is left out. Not for a change made without the mutex.
+    void signal_if_waiting();
 
   private:
     bool block(Mutex& m, const timespec* deadline);

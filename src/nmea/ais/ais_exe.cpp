@@ -19,13 +19,38 @@ void init_entry(ais_DeviceInfo& e) {
     e.aisInfo.PosAccuracy = LOWER_TEN_METERS;
 }
 
-// Moves the target of one entry into another; the alarm text stays with its
-// slot, since the alarm task shows it through a pointer to the slot.
-void move_entry(ais_DeviceInfo& to, const ais_DeviceInfo& from) {
-    ais_CopyTarget(&to.aisInfo, &from.aisInfo);
-    to.ReceiveLastTime = from.ReceiveLastTime;
-    to.bAisAlarmActive = from.bAisAlarmActive;
-    to.bAisAlarmCleared = from.bAisAlarmCleared;
+// Moves `count` entries from `first` on by one slot, up (+1) or down (-1),
+// as one block: each carries its target record, receive time and alarm
+// flags, while the alarm texts stay with their slots (the alarm task shows
+// them through a pointer to the slot). Every text of a pool target was
+// written zero-filled behind its end (the decoder and ais_CopyTarget write
+// them so), so the record's bytes are what ais_CopyTarget's copy by strings
+// gives.
+void shift_entries(AISPOOL& pool, UINT first, UINT count, int by) {
+    if (count == 0) return;
+    ais_DeviceInfo* const entries = pool.TargetStruct;
+    const UINT lo = by > 0 ? first : first - 1; // the slots touched: lo .. lo + count
+    char texts[AIS_MAX_TARGETS][sizeof entries[0].sAlarmString];
+    for (UINT i = 0; i <= count; ++i)
+        std::memcpy(texts[i], entries[lo + i].sAlarmString, sizeof texts[i]);
+    std::memmove(&entries[static_cast<int>(first) + by], &entries[first],
+                 count * sizeof(ais_DeviceInfo));
+    for (UINT i = 0; i <= count; ++i)
+        std::memcpy(entries[lo + i].sAlarmString, texts[i], sizeof texts[i]);
+}
+
+// The first entry whose MMSI is not below `mmsi` (the pool is in strictly
+// ascending MMSI order), or NumOfTargets.
+UINT lower_bound_mmsi(const AISPOOL& pool, ULONG mmsi) {
+    UINT lo = 0, hi = pool.NumOfTargets;
+    while (lo < hi) {
+        const UINT mid = lo + (hi - lo) / 2;
+        if (pool.TargetStruct[mid].aisInfo.MMSI < mmsi)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 void copy_text(UCHAR* dst, const UCHAR* src, size_t size) {
@@ -108,8 +133,7 @@ ERRORCODE ais_CopyTarget(aisTargetINFO* pDestination, const aisTargetINFO* pSour
 ERRORCODE ais_RemoveTarget(AISPOOL* pPool, UINT nIndex) {
     if (pPool == nullptr) return AIS_ERR_NULL;
     if (nIndex >= pPool->NumOfTargets) return AIS_OK;
-    for (UINT i = nIndex + 1; i < pPool->NumOfTargets; ++i)
-        move_entry(pPool->TargetStruct[i - 1], pPool->TargetStruct[i]);
+    shift_entries(*pPool, nIndex + 1, pPool->NumOfTargets - nIndex - 1, -1);
     pPool->TargetStruct[pPool->NumOfTargets - 1].aisInfo.validTarget = FALSE;
     --pPool->NumOfTargets;
     return AIS_OK;
@@ -122,6 +146,7 @@ LOG_LIMIT s_poolFullLog = {"AIS: pool full", 0, 0, 0};
 
 ERRORCODE ais_InsertTarget(AISPOOL* pPool, const aisTargetINFO* pInfo, U32 u32Time) {
     if (pPool == nullptr || pInfo == nullptr) return AIS_ERR_NULL;
+    UINT at = lower_bound_mmsi(*pPool, pInfo->MMSI);
     if (pPool->NumOfTargets >= AIS_MAX_TARGETS) {
         const int victim = oldest_quiet_entry(*pPool, u32Time);
         if (victim < 0) {
@@ -132,19 +157,25 @@ ERRORCODE ais_InsertTarget(AISPOOL* pPool, const aisTargetINFO* pInfo, U32 u32Ti
         log_limited(&s_poolFullLog, "AIS: pool full, MMSI %u replaces MMSI %u",
                     static_cast<unsigned>(pInfo->MMSI),
                     static_cast<unsigned>(pPool->TargetStruct[victim].aisInfo.MMSI));
-        ais_RemoveTarget(pPool, static_cast<UINT>(victim));
+        // The victim's removal and the new target's insertion as one move:
+        // only the entries between the two places shift, each by one, and
+        // the pool ends as the removal followed by the insertion leaves it.
+        const UINT v = static_cast<UINT>(victim);
+        if (v < at) {
+            shift_entries(*pPool, v + 1, at - v - 1, -1);
+            --at;
+        } else {
+            shift_entries(*pPool, at, v - at, +1);
+        }
+    } else {
+        shift_entries(*pPool, at, pPool->NumOfTargets - at, +1);
+        ++pPool->NumOfTargets;
     }
-    UINT at = 0;
-    while (at < pPool->NumOfTargets && pPool->TargetStruct[at].aisInfo.MMSI < pInfo->MMSI)
-        ++at;
-    for (UINT i = pPool->NumOfTargets; i > at; --i)
-        move_entry(pPool->TargetStruct[i], pPool->TargetStruct[i - 1]);
     ais_DeviceInfo& e = pPool->TargetStruct[at];
     ais_CopyTarget(&e.aisInfo, pInfo);
     e.ReceiveLastTime = static_cast<UT_TIMEOFS>(u32Time);
     e.bAisAlarmActive = FALSE;
     e.bAisAlarmCleared = FALSE;
-    ++pPool->NumOfTargets;
     return AIS_OK;
 }
 
@@ -173,9 +204,12 @@ ERRORCODE ais_DecodeVDM(AISPOOL* pPool, U32* pTotal, U32* pNum, char* pSentence,
     info.validTarget = TRUE;
     const U32 now = pTime != nullptr ? *pTime : 0;
 
-    for (UINT i = 0; i < pPool->NumOfTargets; ++i) {
+    // Each MMSI occurs once, in ascending order: the entry with this one, if
+    // any, is where a search by halves ends.
+    for (UINT i = lower_bound_mmsi(*pPool, info.MMSI);
+         i < pPool->NumOfTargets && pPool->TargetStruct[i].aisInfo.MMSI == info.MMSI; ++i) {
         ais_DeviceInfo& e = pPool->TargetStruct[i];
-        if (e.aisInfo.validityFlag[MMSI_FLAG_INDEX] && e.aisInfo.MMSI == info.MMSI) {
+        if (e.aisInfo.validityFlag[MMSI_FLAG_INDEX]) {
             // A merge that found nothing valid is no failure of the sentence.
             AISManager::UpdateData(vdm.message->type, vdm.message->partNumber, info, e.aisInfo);
             e.ReceiveLastTime = static_cast<UT_TIMEOFS>(now);

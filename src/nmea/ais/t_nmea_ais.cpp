@@ -273,7 +273,13 @@ struct CollisionInputs {
     double cpa, tcpa;
     bool computed;
 };
-CollisionInputs s_aCollisionInputs[AIS_MAX_TARGETS];
+// What the last pass computed, one record per target in pool order, which
+// is ascending MMSI order. Found by MMSI rather than by slot: a vessel that
+// makes room in a full pool shifts the entries between its place and the
+// newcomer's, and those would all be computed again by slot.
+CollisionInputs s_aCollisionInputs[2][AIS_MAX_TARGETS];
+UINT s_nCollisionInputs = 0;
+int s_collisionCurrent = 0; // which of the two holds the last pass
 struct OwnInputs {
     F32 sog, course;
     S32 lat, lon;
@@ -306,10 +312,22 @@ void T_NMEA_vAisCalculateCollisionValue(void) {
                            : 0.0f;
     const POINT own{lon, lat};
     const S32 ownAngle = static_cast<S32>(std::lrintf(course));
-    for (UINT i = 0; i < s_aAisDB.NumOfTargets && i < AIS_MAX_TARGETS; ++i) {
+    const CollisionInputs* last = s_aCollisionInputs[s_collisionCurrent];
+    CollisionInputs* next = s_aCollisionInputs[1 - s_collisionCurrent];
+    const UINT lastCount = ownMoved ? 0 : s_nCollisionInputs;
+    UINT j = 0;
+    UINT i = 0;
+    for (; i < s_aAisDB.NumOfTargets && i < AIS_MAX_TARGETS; ++i) {
         aisTargetINFO& t = s_aAisDB.TargetStruct[i].aisInfo;
-        CollisionInputs& done = s_aCollisionInputs[i];
-        if (!ownMoved && same_target(done, t)) continue;
+        CollisionInputs& done = next[i];
+        // Both in ascending MMSI order: the record of this target, if any,
+        // is at or past the last one looked at.
+        while (j < lastCount && last[j].mmsi < t.MMSI)
+            ++j;
+        if (j < lastCount && same_target(last[j], t)) {
+            done = last[j];
+            continue;
+        }
         const POINT tp = target_point(t);
         const float targetV = static_cast<float>(t.Sog * kScaledMetresPerMinutePerKnot *
                                                  U_NAV_u16ScalingMMPerKm(tp.y));
@@ -335,6 +353,8 @@ void T_NMEA_vAisCalculateCollisionValue(void) {
         }
         done = CollisionInputs{t.MMSI, t.Latitude, t.Longitude, t.Sog, t.Cog, t.CPA, t.TCPA, true};
     }
+    s_nCollisionInputs = i;
+    s_collisionCurrent = 1 - s_collisionCurrent;
 }
 
 BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo) {

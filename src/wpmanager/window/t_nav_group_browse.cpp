@@ -48,12 +48,6 @@ const GROUP_BODY_V1* body_of(U16 id) {
     return &s->body;
 }
 
-bool in_list(U16 id) {
-    for (U16 i = 0; i < g_wpm.listCount; ++i)
-        if (g_wpm.list[i] == id) return true;
-    return false;
-}
-
 void set_path_entry(U16 depth, const char* name) {
     if (depth < 1 || depth > WPM_PATH_DEPTH) return;
     snprintf(g_wpm.path[depth - 1], sizeof g_wpm.path[0], "%s", name);
@@ -273,13 +267,17 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 g, U16 h) {
         std::fill(std::begin(g_wpm.list), std::end(g_wpm.list), NAV_NO_ID);
         g_wpm.listCount = 0;
         BodyWalk walk;
+        // The ids listed so far, looked up at once rather than by a walk of
+        // the list for every item.
+        static std::bitset<0x10000> listed;
+        listed.reset();
         U16 b = header->u16FirstBodyIndex;
         while (b != NAV_NO_ID && g_wpm.listCount < WPM_LIST_MAX && walk.first_visit(b)) {
             const GROUP_BODY_V1* body = body_of(b);
             if (!body) break;
             for (U16 id : body->u16Item) {
                 if (id == NAV_NO_ID || g_wpm.listCount >= WPM_LIST_MAX) continue;
-                if (in_list(id)) {
+                if (listed.test(id)) {
                     T_NAV_GROUP_DATA_vDisplayGroupNavDataError(__FILE__, __LINE__);
                     continue;
                 }
@@ -287,6 +285,7 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 g, U16 h) {
                 const WpmKind k = wpm::kind_of(id);
                 if (k == WpmKind::none || (k == WpmKind::lorpath && !bQuillon)) continue;
                 g_wpm.list[g_wpm.listCount++] = id;
+                listed.set(id);
             }
             if (body->u16NextIndex == b) break;
             b = body->u16NextIndex;

@@ -234,22 +234,33 @@ int cmp_icon(const void* a, const void* b) {
 }
 
 // Within each run of one icon key, names in ascending byte order. The keys
-// and names are read once and move with their ids, so the quadratic pass
-// compares cached values only.
+// and names are read once; each run is sorted on its own, so the pass grows
+// as n log n. Equal names within a run keep the order of their ids, as
+// equal keys do in every order.
 void name_pass_after_icon(U16* ids, U16 count) {
     static U8 keys[WPM_LIST_MAX];
     static const char* names[WPM_LIST_MAX];
+    static U16 order[WPM_LIST_MAX];
+    static U16 sorted[WPM_LIST_MAX];
     for (U16 i = 0; i < count; ++i) {
         keys[i] = icon_key(ids[i]);
         wpm::name_of(ids[i], s_aNames[i], sizeof s_aNames[i]);
         names[i] = s_aNames[i];
+        order[i] = i;
     }
-    for (U16 a = 0; a < count; ++a)
-        for (U16 i = static_cast<U16>(a + 1); i < count; ++i)
-            if (keys[i] == keys[a] && strcmp(names[i], names[a]) < 0) {
-                std::swap(ids[a], ids[i]);
-                std::swap(names[a], names[i]);
-            }
+    for (U16 start = 0; start < count;) {
+        U16 end = static_cast<U16>(start + 1);
+        while (end < count && keys[end] == keys[start])
+            ++end;
+        std::sort(order + start, order + end, [ids](U16 a, U16 b) {
+            const int c = strcmp(names[a], names[b]);
+            return c != 0 ? c < 0 : ids[a] < ids[b];
+        });
+        start = end;
+    }
+    for (U16 i = 0; i < count; ++i)
+        sorted[i] = ids[order[i]];
+    std::copy(sorted, sorted + count, ids);
 }
 
 } // namespace

@@ -190,6 +190,84 @@ TEST(AisPool, FullPoolThroughTheDecoder) {
     EXPECT_EQ(pool.TargetStruct[AIS_MAX_TARGETS - 1].aisInfo.MMSI, 200000199u);
 }
 
+// A newcomer to a full pool leaves it exactly as the removal of the target
+// heard longest ago that is not in alarm (the first of equally old ones),
+// followed by the insertion into the pool with room, would: the same
+// targets with their names, times and alarm flags in the same slots, and
+// every alarm text in its own slot. Newcomers land before, at and after the
+// replaced entry, among targets of equal and of different ages.
+TEST(AisPool, FullPoolReplacementEqualsRemovalThenInsertion) {
+    struct Case {
+        const char* what;
+        U32 (*time_of)(UINT i); // receive time of the i-th target filled in
+    };
+    const Case cases[] = {
+        {"all heard at once", [](UINT) { return 500u; }},
+        {"scattered ages", [](UINT i) { return 100u + (i * 53u) % 97u; }},
+        {"ages across the clock's wrap", [](UINT i) { return 0xFFFFFFC0u + (i * 37u) % 150u; }},
+    };
+    static AISPOOL pool;
+    static AISPOOL expected;
+    for (const Case& c : cases) {
+        ais_InitStruct(&pool);
+        for (UINT i = 0; i < AIS_MAX_TARGETS; ++i) {
+            aisTargetINFO t = target(1000 + 10 * ((i * 61) % AIS_MAX_TARGETS));
+            snprintf(reinterpret_cast<char*>(t.Name), sizeof t.Name, "SHIP %u", i);
+            ASSERT_EQ(ais_InsertTarget(&pool, &t, c.time_of(i)), AIS_OK);
+        }
+        for (UINT i = 0; i < AIS_MAX_TARGETS; ++i) {
+            snprintf(pool.TargetStruct[i].sAlarmString, sizeof pool.TargetStruct[i].sAlarmString,
+                     "slot %u", i);
+            pool.TargetStruct[i].bAisAlarmActive = i % 7 == 3 ? TRUE : FALSE;
+            pool.TargetStruct[i].bAisAlarmCleared = i % 5 == 1 ? TRUE : FALSE;
+        }
+        U32 now = c.time_of(0) + 1000;
+        // Below every MMSI, above every one, and between them all along.
+        std::vector<ULONG> newcomers = {1, 5000000};
+        for (ULONG m = 1005; m < 2500; m += 10 * 13)
+            newcomers.push_back(m);
+        for (const ULONG m : newcomers) {
+            SCOPED_TRACE(std::string(c.what) + ", MMSI " + std::to_string(m));
+            int victim = -1;
+            U32 oldest = 0;
+            for (UINT i = 0; i < AIS_MAX_TARGETS; ++i) {
+                const ais_DeviceInfo& e = pool.TargetStruct[i];
+                const U32 age = now - static_cast<U32>(e.ReceiveLastTime);
+                if (!e.bAisAlarmActive && (victim < 0 || age > oldest)) {
+                    victim = static_cast<int>(i);
+                    oldest = age;
+                }
+            }
+            ASSERT_GE(victim, 0);
+            expected = pool;
+            ASSERT_EQ(ais_RemoveTarget(&expected, static_cast<UINT>(victim)), AIS_OK);
+            aisTargetINFO t = target(m);
+            snprintf(reinterpret_cast<char*>(t.Name), sizeof t.Name, "NEW %lu",
+                     static_cast<unsigned long>(m));
+            ASSERT_EQ(ais_InsertTarget(&expected, &t, now), AIS_OK);
+            ASSERT_EQ(ais_InsertTarget(&pool, &t, now), AIS_OK);
+
+            ASSERT_EQ(pool.NumOfTargets, AIS_MAX_TARGETS);
+            for (UINT i = 0; i < AIS_MAX_TARGETS; ++i) {
+                const ais_DeviceInfo& got = pool.TargetStruct[i];
+                const ais_DeviceInfo& want = expected.TargetStruct[i];
+                ASSERT_EQ(got.aisInfo.MMSI, want.aisInfo.MMSI) << "slot " << i;
+                EXPECT_TRUE(got.aisInfo.validTarget) << "slot " << i;
+                EXPECT_STREQ(reinterpret_cast<const char*>(got.aisInfo.Name),
+                             reinterpret_cast<const char*>(want.aisInfo.Name))
+                    << "slot " << i;
+                EXPECT_EQ(got.ReceiveLastTime, want.ReceiveLastTime) << "slot " << i;
+                EXPECT_EQ(got.bAisAlarmActive, want.bAisAlarmActive) << "slot " << i;
+                EXPECT_EQ(got.bAisAlarmCleared, want.bAisAlarmCleared) << "slot " << i;
+                EXPECT_STREQ(got.sAlarmString, want.sAlarmString) << "slot " << i;
+            }
+            // A newcomer heard again is found, not inserted once more.
+            ASSERT_NE(find(pool, m), nullptr);
+            now += 3;
+        }
+    }
+}
+
 class AisTask : public ::testing::Test {
   protected:
     void SetUp() override {
