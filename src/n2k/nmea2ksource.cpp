@@ -410,10 +410,12 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, char* pSourceInfo, U32* pu32Index, 
     return TRUE;
 }
 
-BOOLEAN NMEA2kSource_bUpdateData(U32 u32SourceIndex, U8 u8SelectedInstance, U32 dataId,
-                                 DATA_TYPE dataType, U32 u32Value) {
+namespace {
+
+// Stores a value already taken for each selected instance.
+BOOLEAN store_taken(U32 u32SourceIndex, U8 u8SelectedInstance, U32 dataId, DATA_TYPE dataType,
+                    U32 u32Value) {
     if ((u8SelectedInstance & 3) == 0 || dataId >= DI_MAX) return FALSE;
-    if (!n2k_value_taken(dataType, u32Value)) return FALSE;
     const F32* offsets = GUI_pGetDataOffsetArray();
     BOOLEAN ok = TRUE;
     for (U32 n = 1; n <= 2; ++n) {
@@ -432,6 +434,14 @@ BOOLEAN NMEA2kSource_bUpdateData(U32 u32SourceIndex, U8 u8SelectedInstance, U32 
     return ok;
 }
 
+} // namespace
+
+BOOLEAN NMEA2kSource_bUpdateData(U32 u32SourceIndex, U8 u8SelectedInstance, U32 dataId,
+                                 DATA_TYPE dataType, U32 u32Value) {
+    if (!n2k_value_taken(dataType, u32Value)) return FALSE;
+    return store_taken(u32SourceIndex, u8SelectedInstance, dataId, dataType, u32Value);
+}
+
 BOOLEAN NMEA2kSource_bTakeNetworkItem(U32 dataId, U32 dataType, U32 u32Value, char* pSourceInfo,
                                       N2kChosenGps chosenGps) {
     if (NMEA2kSource_bCheckNMEA2KGateway(dataId, u32Value, pSourceInfo)) return FALSE;
@@ -440,7 +450,7 @@ BOOLEAN NMEA2kSource_bTakeNetworkItem(U32 dataId, U32 dataType, U32 u32Value, ch
     U32 index = 0xFFFFFFFF;
     U8 instance = 0;
     NMEA2kSource_bSaveSource(dataId, pSourceInfo, &index, &instance);
-    NMEA2kSource_bUpdateData(index, instance, dataId, static_cast<DATA_TYPE>(dataType), u32Value);
+    store_taken(index, instance, dataId, static_cast<DATA_TYPE>(dataType), u32Value);
     if (chosenGps(dataId, u32Value, pSourceInfo)) {
         DB_DATA_TYPE raw = {};
         raw.u32Val = u32Value;

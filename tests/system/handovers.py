@@ -27,8 +27,9 @@ What counts, read from src/ and the build's libraries:
 
 The test fails on a registration of a handed-calls setter from any object
 but a handovers object, on any registration of a plain setter (an upward
-call must go through a table) but the exceptions below, and on a handovers
-object whose symbol no link option forces.
+call must go through a table) but the exceptions below, on a handovers
+object whose symbol no link option forces, and on one not named after its
+library: korvid_LIB's is LIB_handovers.cpp, defining korvid_LIB_handovers.
 
 Usage: handovers.py SOURCE_DIR LIBRARY.a... [PROGRAM_OBJECT.o...]
 """
@@ -228,6 +229,12 @@ def check(src_dir, archives):
             continue
         lib = forced.get(syms[0])
         member = path.name + ".o"
+        named = "korvid_" + path.name.removesuffix(".cpp")
+        if syms[0] != named:
+            problems.append(f"{path}: defines {syms[0]}, not {named}")
+        elif lib is not None and lib + "_handovers" != syms[0]:
+            problems.append(f"{path}: {syms[0]} is forced by {lib}, whose handovers object is "
+                            f"{lib.removeprefix('korvid_')}_handovers.cpp")
         if lib is None:
             problems.append(f"{path}: no link option forces {syms[0]} into the programs")
         elif (lib, member) not in objects:

@@ -13,14 +13,12 @@
 #include "support/paths.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -33,28 +31,14 @@ using unit_test::UnitNetwork;
 
 constexpr int kLimitMs = 120000;
 
-// The peer in the second namespace until the object goes.
-class Peer {
+// The accessory in the second namespace until the object goes, and its log.
+class AccessoryPeer {
   public:
-    Peer(const UnitNetwork& net, const std::string& dir, const std::string& args)
-        : out_(dir + "/peer.out") {
-        const std::string cmd = "exec ip netns exec " + net.ns(2) + " " KORVID_PYTHON " " +
-                                ACCUPDATE_PEER + " --address " + UnitNetwork::address(2) +
-                                " --out " + out_ + " " + args + " 2>" + dir + "/peer.err";
-        pid_ = support::fork_tied();
-        if (pid_ == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Peer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
+    AccessoryPeer(const UnitNetwork& net, const std::string& dir, const std::string& args)
+        : out_(dir + "/peer.out"),
+          peer_("ip netns exec " + net.ns(2) + " " KORVID_PYTHON " " + ACCUPDATE_PEER +
+                " --address " + UnitNetwork::address(2) + " --out " + out_ + " " + args + " 2>" +
+                dir + "/peer.err") {}
 
     std::string log() const {
         std::ifstream in(out_);
@@ -92,7 +76,7 @@ class Peer {
 
   private:
     std::string out_;
-    pid_t pid_ = -1;
+    support::Peer peer_;
 };
 
 // "size N crc XXXX" of a file tools/updatefile writes into `dir`.
@@ -174,9 +158,9 @@ class AccessoryUpdate : public ::testing::Test {
     }
     unit_test::Unit& unit() { return net_->unit(1); }
     void start_peer(const std::string& args) {
-        peer_ = std::make_unique<Peer>(*net_, peer_dir_, args);
+        peer_ = std::make_unique<AccessoryPeer>(*net_, peer_dir_, args);
     }
-    Peer& peer() { return *peer_; }
+    AccessoryPeer& peer() { return *peer_; }
     // Writes the card's file in a folder of its own, then puts the card in
     // the slot at once, whole.
     std::string insert_card(const std::string& name, const std::string& args, int slot = 0) {
@@ -216,7 +200,7 @@ class AccessoryUpdate : public ::testing::Test {
     }
 
     std::unique_ptr<UnitNetwork> net_;
-    std::unique_ptr<Peer> peer_;
+    std::unique_ptr<AccessoryPeer> peer_;
     std::string peer_dir_;
 };
 

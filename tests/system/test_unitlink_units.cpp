@@ -23,7 +23,6 @@
 
 #include <bit>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,38 +31,16 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using support::eventually;
+using support::Peer;
 using support::Unit;
 
 constexpr int kLinkMs = 60000;
-
-// A program started with /bin/sh, ended with the test.
-class Child {
-  public:
-    explicit Child(const std::string& cmd) {
-        pid_ = support::fork_tied();
-        if (pid_ == 0) {
-            execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Child() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
 
 using unit_test::Gateway;
 using unit_test::have_pymodbus;
@@ -107,9 +84,9 @@ TEST(UnitLinkUnits, TwoUnitsSharePositionClockDepthAndAlarmSettings) {
     constexpr double kLat = 45.5, kLon = -8.25;
     char where[64];
     std::snprintf(where, sizeof where, "%.6f,%.6f", kLat, kLon);
-    Child gps(std::string("/usr/bin/python3 ") + KORVID_GPSSIM + " plain 4800 " +
-              a.path("/host/ttyS0") + " " + a.path("/host/ttyS0.baud") + " " +
-              a.path("/gpssim.log") + " --seconds 600 --position " + where);
+    Peer gps(std::string("/usr/bin/python3 ") + KORVID_GPSSIM + " plain 4800 " +
+             a.path("/host/ttyS0") + " " + a.path("/host/ttyS0.baud") + " " +
+             a.path("/gpssim.log") + " --seconds 600 --position " + where);
     ASSERT_TRUE(a.control("sonar-depth 12"));
     ASSERT_TRUE(b.control("sonar-depth 30"));
     Gateway gw(a, b.path("/host/ttyS1"), "");
@@ -457,11 +434,11 @@ bool mark(Unit& u, const std::string& done) {
 }
 
 // A GPS receiver at `where` ("LAT,LON") on a unit's first serial port.
-std::unique_ptr<Child> gps_at(Unit& u, const std::string& where) {
-    return std::make_unique<Child>(std::string("/usr/bin/python3 ") + KORVID_GPSSIM +
-                                   " plain 4800 " + u.path("/host/ttyS0") + " " +
-                                   u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
-                                   " --seconds 900 --position " + where);
+std::unique_ptr<Peer> gps_at(Unit& u, const std::string& where) {
+    return std::make_unique<Peer>(std::string("/usr/bin/python3 ") + KORVID_GPSSIM +
+                                  " plain 4800 " + u.path("/host/ttyS0") + " " +
+                                  u.path("/host/ttyS0.baud") + " " + u.path("/gpssim.log") +
+                                  " --seconds 900 --position " + where);
 }
 
 // Two fresh units linked through `gw`, both taking part.
@@ -608,7 +585,7 @@ TEST(UnitLinkUnits, MarksMadeOnBothUnitsAtOnceGetNamesOfTheirOwn) {
     Unit a, b;
     ASSERT_TRUE(a.started()) << a.log();
     ASSERT_TRUE(b.started()) << b.log();
-    std::unique_ptr<Child> gpsA, gpsB;
+    std::unique_ptr<Peer> gpsA, gpsB;
     Gateway gw(a, b.path("/host/ttyS1"), "");
     ASSERT_TRUE(fresh_link(a, b, gw));
     constexpr size_t kRounds = 3;

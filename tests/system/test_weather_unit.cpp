@@ -14,12 +14,10 @@
 #include "support/unit.h"
 
 #include <algorithm>
-#include <csignal>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -27,29 +25,10 @@
 namespace {
 
 using support::eventually;
+using support::Peer;
 using support::Unit;
 
 constexpr const char* kPython = "/usr/bin/python3";
-
-// A program on the unit's side, ended with the test.
-class Peer {
-  public:
-    explicit Peer(const std::string& cmd) {
-        pid_ = support::fork_tied();
-        if (pid_ == 0) {
-            execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Peer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 // The receiver as bus unit 5 with the software version given.
 class Receiver : public support::BusUnits {

@@ -12,41 +12,21 @@
 #include "support/paths.h"
 #include "support/unit.h"
 
-#include <csignal>
 #include <cstdio>
 #include <regex>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using support::eventually;
+using support::Peer;
 using support::Unit;
 
 constexpr const char* kPython = "/usr/bin/python3";
-
-class Peer {
-  public:
-    explicit Peer(const std::string& cmd) {
-        pid_ = support::fork_tied();
-        if (pid_ == 0) {
-            execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Peer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 bool need_peer() {
     return access(kPython, X_OK) == 0 &&

@@ -164,6 +164,7 @@ TEST(NavRecords, ReceivedRecordsParsedOnlyWhole) {
         GwRouteMessageHead head;
         ROUTE one{}, two{};
         GwRouteTrailer trailer;
+        GwPresyncStorage storage;
         return std::vector<std::pair<int, bool>>{
             {GW_WAYPOINT_CHANGE_READ, gw_parse_waypoint_change(r.data(), n, &change)},
             {GW_WAYPOINT_EDIT_READ, gw_parse_waypoint_edit(r.data(), n, &edit)},
@@ -173,6 +174,7 @@ TEST(NavRecords, ReceivedRecordsParsedOnlyWhole) {
             {GW_ROUTE_HEADER_REGISTERS, gw_parse_route_header(r.data(), n, false, &one, &two)},
             {GW_ROUTE_HEADER2_REGISTERS, gw_parse_route_header(r.data(), n, true, &one, &two)},
             {GW_ROUTE_TRAILER_READ, gw_parse_route_trailer(r.data(), n, &trailer)},
+            {GW_PRESYNC_STORAGE_REGISTERS, gw_parse_presync_storage(r.data(), n, &storage)},
         };
     };
     for (int n = 0; n <= GW_WAYPOINT_EDIT_READ; ++n)
@@ -218,6 +220,29 @@ TEST(NavRecords, ReceivedRecordsParsedOnlyWhole) {
     gw_put_route_trailer_counts(written, t.tSender);
     EXPECT_EQ(std::vector<U16>(written + 3, written + GW_ROUTE_TRAILER_WRITE),
               std::vector<U16>({22, 5, 6, 1}));
+
+    // The storage a synchronisation opens with: the link's waypoints and
+    // routes, the sender's counts it leaves, the slots of the link's tables.
+    const std::vector<U16> opening = {2950, 50, 21, 3, 5, 6, 0x0F00, 0x0100};
+    GwPresyncStorage storage;
+    ASSERT_TRUE(gw_parse_presync_storage(opening.data(), GW_PRESYNC_STORAGE_REGISTERS, &storage));
+    EXPECT_EQ(storage.u16LinkWaypoints, 2950);
+    EXPECT_EQ(storage.u16LinkRoutes, 50);
+    EXPECT_EQ(storage.u16WaypointSlots, 0x0F00);
+    EXPECT_EQ(storage.u16RouteSlots, 0x0100);
+
+    // A new or deleted waypoint as written: the record, then the sender's
+    // shared and locked waypoints.
+    U16 change_written[GW_WAYPOINT_CHANGE_WRITE + 1];
+    std::fill(std::begin(change_written), std::end(change_written), U16{0xEEEE});
+    gw_put_waypoint_change(change_written, &a, 21, 3);
+    U16 record[GW_WAYPOINT_REGISTERS];
+    gw_put_waypoint(record, &a);
+    EXPECT_EQ(std::vector<U16>(change_written, change_written + GW_WAYPOINT_REGISTERS),
+              std::vector<U16>(record, record + GW_WAYPOINT_REGISTERS));
+    EXPECT_EQ(change_written[GW_WAYPOINT_REGISTERS], 21);
+    EXPECT_EQ(change_written[GW_WAYPOINT_REGISTERS + 1], 3);
+    EXPECT_EQ(change_written[GW_WAYPOINT_CHANGE_WRITE], 0xEEEE) << "written past the change";
 }
 
 TEST(NavRecords, CommandWords) {

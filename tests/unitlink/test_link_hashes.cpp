@@ -7,7 +7,9 @@
 // and against the emulated gateway's (tools/gwsim) for the records the
 // unit writes on the link. The link's route hash takes the slots of the
 // route's waypoints in its own storage, as the unit's takes its own slots:
-// the two agree when the shared waypoints sit in the same slots.
+// the two agree when the shared waypoints sit in the same slots. The
+// emulated gateway's waypoint record is the codec's too: its length, its
+// fields where gw_put_waypoint puts them, and the single records' lengths.
 #include "navstore/store/t_nav_store.h"
 #include "support/need.h"
 #include "support/paths.h"
@@ -30,7 +32,12 @@ bool have_crcmod() {
 
 // Runs the oracle over `input` lines: "B HEXBYTES" gives the
 // remainder of the bytes from crcmod's CRC-16/XMODEM, "W REGS..." gwsim's hash of a 15-register
-// waypoint record, "R HEAD14... ; SLOTS..." gwsim's hash of a route.
+// waypoint record, "R HEAD14... ; SLOTS..." gwsim's hash of a route; "L"
+// gwsim's record length, each field's first register and length, and the
+// written and read lengths of each single waypoint record by register;
+// "F REGS..." the fields gwsim reads from a record (the name as its
+// bytes); "M NAME X Y" the record gwsim makes for a waypoint it starts
+// with.
 std::vector<unsigned> oracle(const std::string& input) {
     static const char kProgram[] = R"(
 import importlib.machinery, importlib.util, sys
@@ -50,6 +57,21 @@ for line in open(sys.argv[2]):
     elif kind == "R":
         head, _, slots = rest.partition(";")
         print(gw.route_hash([int(v) for v in head.split()], [int(v) for v in slots.split()]))
+    elif kind == "L":
+        print(gw.WAYPOINT_REGISTERS)
+        for first, count in gw.WAYPOINT_FIELDS.values():
+            print(first, count)
+        for reg, (written, read, _, _, form) in sorted(gw.RECORDS.items()):
+            if form != "word":
+                print(reg, written, read)
+    elif kind == "F":
+        r = [int(v) for v in rest.split()]
+        for field in gw.WAYPOINT_FIELDS:
+            value = gw.waypoint_field(r, field)
+            print(*(value if field == "name" else [value]))
+    elif kind == "M":
+        name, x, y = rest.split()
+        print(*gw.make_record(name, int(x), int(y)))
 )";
     char program[] = "/tmp/korvid-hash-oracle-XXXXXX";
     char data[] = "/tmp/korvid-hash-data-XXXXXX";
@@ -150,6 +172,64 @@ TEST(LinkHashes, AWaypointsHashIsTheCrcOfItsRecordOnBothSides) {
         EXPECT_EQ(link, plainCrc) << cases[i].name;
         EXPECT_EQ(link == unit[i], (cases[i].status & 0xC0) == 0) << cases[i].name;
     }
+}
+
+// The record as the emulated gateway stores, logs, hashes and makes it is
+// the one the codec writes and reads.
+TEST(LinkHashes, TheGatewaysWaypointRecordIsTheCodecs) {
+    KORVID_NEED(have_crcmod(), "python3-crcmod, python3-pymodbus");
+    WAYPOINT w{};
+    w.u8Status = WP_KIND_MOB;
+    w.u8Icon = 9;
+    w.u16Depth = 0x1234;
+    w.u32DateTime = 0x2C0A0B0C;
+    w.pt = POINT{-123456789, 0x7FFFFFFF};
+    memcpy(w.sName, "TWELVECHARSX", sizeof w.sName);
+    U16 r[GW_WAYPOINT_REGISTERS];
+    gw_put_waypoint(r, &w);
+    const std::vector<unsigned> got =
+        oracle("L\nF" + regs(r, GW_WAYPOINT_REGISTERS) + "\nM SYNA1 -5 70000\n");
+
+    // The length, and the fields in the record's order, each after the one
+    // before, filling it: status, icon, depth, date, x, y, name.
+    const std::vector<unsigned> fields = {0, 1, 1, 1, 2, 1, 3, 2, 5, 2, 7, 2, 9, 6};
+    // By register: written and read lengths of new, edited, deleted,
+    // target, grid, travel and man-overboard waypoints.
+    const std::vector<std::vector<unsigned>> records = {
+        {369, GW_WAYPOINT_CHANGE_WRITE, GW_WAYPOINT_CHANGE_READ},
+        {370, GW_WAYPOINT_EDIT_WRITE, GW_WAYPOINT_EDIT_READ},
+        {371, GW_WAYPOINT_CHANGE_WRITE, GW_WAYPOINT_CHANGE_READ},
+        {372, GW_WAYPOINT_REGISTERS, GW_WAYPOINT_REGISTERS},
+        {373, GW_WAYPOINT_REGISTERS, GW_WAYPOINT_REGISTERS},
+        {374, GW_WAYPOINT_REGISTERS, GW_WAYPOINT_REGISTERS},
+        {375, GW_WAYPOINT_CHANGE_WRITE, GW_WAYPOINT_REGISTERS},
+    };
+    std::vector<unsigned> want = {GW_WAYPOINT_REGISTERS};
+    want.insert(want.end(), fields.begin(), fields.end());
+    for (const auto& row : records)
+        want.insert(want.end(), row.begin(), row.end());
+    // The fields gwsim reads from the codec's record.
+    for (U32 v : {U32{w.u8Status}, U32{w.u8Icon}, U32{w.u16Depth}, w.u32DateTime,
+                  static_cast<U32>(w.pt.x), static_cast<U32>(w.pt.y)})
+        want.push_back(v);
+    for (char c : w.sName)
+        want.push_back(static_cast<U8>(c));
+    ASSERT_GE(got.size(), want.size() + GW_WAYPOINT_REGISTERS) << "gwsim gave " << got.size();
+    EXPECT_EQ(std::vector<unsigned>(got.begin(), got.begin() + static_cast<long>(want.size())),
+              want);
+
+    // The record gwsim starts its storage with reads as a shared, visible
+    // waypoint of icon 1.
+    ASSERT_EQ(got.size(), want.size() + GW_WAYPOINT_REGISTERS);
+    U16 made[GW_WAYPOINT_REGISTERS];
+    std::copy(got.end() - GW_WAYPOINT_REGISTERS, got.end(), made);
+    WAYPOINT m;
+    gw_get_waypoint(made, &m);
+    EXPECT_EQ(m.u8Status, WP_KIND_WAYPOINT);
+    EXPECT_EQ(m.u8Icon, 1);
+    EXPECT_EQ(m.pt.x, -5);
+    EXPECT_EQ(m.pt.y, 70000);
+    EXPECT_EQ(std::string(m.sName, strnlen(m.sName, sizeof m.sName)), "SYNA1");
 }
 
 TEST(LinkHashes, ARoutesHashIsTheSameOnTheLinkForTheSameWaypointSlots) {

@@ -1,6 +1,6 @@
 // What the sentence and frame parsers (korvid_nmea_sentences) ask of the
 // NMEA task and of the navigation above them. The task hands its calls in
-// from its handovers object (t_nmea_handovers.cpp); a program without the
+// from its handovers object (nmea_handovers.cpp); a program without the
 // task (a fuzz target) gets the answers of a unit whose task never runs:
 // nothing is set up, sent or logged, and no chart view is shown.
 #pragma once

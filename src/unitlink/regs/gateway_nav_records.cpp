@@ -74,6 +74,12 @@ bool gw_parse_waypoint_change(const U16* r, int n, GwWaypointChange* p) {
     return true;
 }
 
+void gw_put_waypoint_change(U16* r, const WAYPOINT* w, U16 shared, U16 locked) {
+    gw_put_waypoint(r, w);
+    r[GW_WAYPOINT_REGISTERS] = shared;
+    r[GW_WAYPOINT_REGISTERS + 1] = locked;
+}
+
 bool gw_parse_waypoint_edit(const U16* r, int n, GwWaypointEdit* p) {
     if (n < GW_WAYPOINT_EDIT_READ) return false;
     p->u32LinkSequence = get32(r);
@@ -92,6 +98,12 @@ bool gw_parse_waypoint(const U16* r, int n, WAYPOINT* w) {
 bool gw_parse_command(const U16* r, int n, U16* pWord) {
     if (n < GW_COMMAND_REGISTERS) return false;
     *pWord = r[0];
+    return true;
+}
+
+bool gw_parse_presync_storage(const U16* r, int n, GwPresyncStorage* p) {
+    if (n < GW_PRESYNC_STORAGE_REGISTERS) return false;
+    *p = {r[0], r[1], r[6], r[7]};
     return true;
 }
 

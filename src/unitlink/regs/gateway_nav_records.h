@@ -93,11 +93,27 @@ struct GwWaypointEdit {
 // Each parse takes n registers read and is false, filling nothing, when
 // they are fewer than its record has.
 bool gw_parse_waypoint_change(const U16* pRegs, int n, GwWaypointChange* pChange);
+// A new, deleted or man-overboard waypoint as written: the record [0-14],
+// then the sender's shared [15] and locked [16] waypoints.
+void gw_put_waypoint_change(U16* pRegs, const WAYPOINT* pWaypoint, U16 u16Shared, U16 u16Locked);
 bool gw_parse_waypoint_edit(const U16* pRegs, int n, GwWaypointEdit* pEdit);
 // A record read alone (target, grid, travel and man-overboard waypoints).
 bool gw_parse_waypoint(const U16* pRegs, int n, WAYPOINT* pWaypoint);
 // A command word (navigation, delete and synchronisation commands).
 bool gw_parse_command(const U16* pRegs, int n, U16* pu16Word);
+
+// The link's storage as a synchronisation opens with it (registers 50 to
+// 57): its waypoints [0] and routes [1], the sender's counts [2-5], which
+// the opening does not take, and the waypoint [6] and route [7] slots the
+// link's tables span.
+constexpr int GW_PRESYNC_STORAGE_REGISTERS = 8;
+struct GwPresyncStorage {
+    U16 u16LinkWaypoints;
+    U16 u16LinkRoutes;
+    U16 u16WaypointSlots;
+    U16 u16RouteSlots;
+};
+bool gw_parse_presync_storage(const U16* pRegs, int n, GwPresyncStorage* pStorage);
 
 // The head of every route message.
 struct GwRouteMessageHead {

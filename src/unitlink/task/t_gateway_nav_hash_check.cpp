@@ -135,5 +135,5 @@ void gwn_start_setup_menu_config(void) {
     new_records();
     rec().eSyncMode = GATEWAY_HASH_COMPARE;
     T_GATEWAY_NAV_vStartSyncView(FALSE, GWNAVDATA_NO_VIEW);
-    gwn_read(REQUEST_PRESYNC_STORAGE, 0, GWN_REG_LINK_COUNTS, kOpeningRegisters);
+    gwn_read(REQUEST_PRESYNC_STORAGE, 0, GWN_REG_LINK_COUNTS, GW_PRESYNC_STORAGE_REGISTERS);
 }

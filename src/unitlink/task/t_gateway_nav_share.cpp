@@ -86,12 +86,6 @@ void release(bool bGivenUp) {
     dispose(m);
 }
 
-void insert_counts(U16* r) {
-    const GwnCounts c = gwn_refresh_counts();
-    r[0] = c.wyptShared;
-    r[1] = c.wyptLocked;
-}
-
 const ROUTE& moving_route(const ROUTE_MULTI_MESSAGE& b) {
     return b.bOldNotNew ? b.tOld_Route : b.tNew_Route;
 }
@@ -160,13 +154,14 @@ void write_change(const SendRow& row, GATEWAY_DATA_MESSAGE* m) {
     }
     case GW_WP_Add_Waypoint:
     case GW_WP_Delete_Waypoint:
-    case GW_WP_MOB_Waypoint:
+    case GW_WP_MOB_Waypoint: {
         // The local change has been made: the counts are the new ones.
-        gw_put_waypoint(r, w);
-        insert_counts(r + GW_WAYPOINT_REGISTERS);
+        const GwnCounts c = gwn_refresh_counts();
+        gw_put_waypoint_change(r, w, c.wyptShared, c.wyptLocked);
         gwn_write(row.tag, row.kind == GW_WP_Delete_Waypoint ? row.tag : 0, row.reg, r,
                   GW_WAYPOINT_CHANGE_WRITE);
         break;
+    }
     case GW_WP_Edit_Waypoint:
         gw_put_waypoint(r, &w[0]);
         gw_put_waypoint(r + GW_WAYPOINT_REGISTERS, &w[1]);

@@ -339,13 +339,15 @@ void start_local_sync() {
 }
 
 // Registers 50 to 57 of the link at the start.
-void process_presync_storage(const U16* r) {
+void process_presync_storage(const U16* r, int n) {
+    GwPresyncStorage s;
+    if (!gw_parse_presync_storage(r, n, &s)) return T_GATEWAY_NAV_vSyncFailed();
     PEERWEAVE_SYNC_DATA& d = rec();
-    gwn_record_link_counts(r[0], r[1]);
-    d.u16WaypointCount = std::min(r[0], kMaxLinkWaypoints);
-    d.u16RouteCount = std::min<U16>(r[1], kMaxLinkRoutes);
-    d.u16MaxWayptHash = std::min(r[6], kMaxLinkWaypointSlots);
-    d.u16MaxRouteHash = std::min(r[7], kMaxLinkRouteSlots);
+    gwn_record_link_counts(s.u16LinkWaypoints, s.u16LinkRoutes);
+    d.u16WaypointCount = std::min(s.u16LinkWaypoints, kMaxLinkWaypoints);
+    d.u16RouteCount = std::min(s.u16LinkRoutes, kMaxLinkRoutes);
+    d.u16MaxWayptHash = std::min(s.u16WaypointSlots, kMaxLinkWaypointSlots);
+    d.u16MaxRouteHash = std::min(s.u16RouteSlots, kMaxLinkRouteSlots);
     if (d.eSyncMode != GATEWAY_BULK_ADD) {
         d.u16MaxWayptUsed = T_NAV_TWR_u16GetMaxUsedWaypoint();
         d.u16MaxRouteUsed = T_NAV_TWR_u16GetMaxUsedRoute();
@@ -429,7 +431,7 @@ void T_GATEWAY_NAV_vSendStartSync(BOOLEAN bLocallyInitiated, BOOLEAN bFullPartic
     save_screenshot();
     log_me("PEERWEAVE: synchronisation %u started", static_cast<unsigned>(eParticipationMode));
     if (bulkRecords) return start_qw_tracking();
-    gwn_read(REQUEST_PRESYNC_STORAGE, 0, GWN_REG_LINK_COUNTS, kOpeningRegisters);
+    gwn_read(REQUEST_PRESYNC_STORAGE, 0, GWN_REG_LINK_COUNTS, GW_PRESYNC_STORAGE_REGISTERS);
 }
 
 void gwn_cancel_sync(void) {
@@ -483,7 +485,7 @@ bool gwn_sync_reply_good(U32 tag, const U16* r, int n) {
         gwn_read(GWN_REQUEST_SYNC_STORAGE_STATUS, 0, GWN_REG_SEQUENCE, kClosingStatusRegisters);
         break;
     case REQUEST_PRESYNC_STORAGE:
-        process_presync_storage(r);
+        process_presync_storage(r, n);
         break;
     case RESPONSE_STARTTRACKING_START_LOCALSYNC:
         start_local_sync();

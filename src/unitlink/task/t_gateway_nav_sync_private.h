@@ -14,7 +14,6 @@ constexpr S32 kSyncTickMs = 70, kIdleTickMs = 500;
 constexpr int kDeletesPerTick = 10;
 constexpr int kStorageEveryTicks = 16;
 constexpr int kClosingStatusRegisters = 14; // 48 to 61
-constexpr int kOpeningRegisters = 8;        // 50 to 57
 // The register windows bound what the link may claim: waypoint slots from
 // 0x3000 and their flags from 0x5000 stop at 0x5F00, routes at 0x5F00 and
 // 0x6F00 hold 256, ordinals from 0x1000 and 0x2000 stop at the next block.

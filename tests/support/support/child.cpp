@@ -146,4 +146,19 @@ void end_tree(pid_t pid, int grace_ms) {
     if (!reaped) waitpid(pid, nullptr, 0);
 }
 
+Peer::Peer(const std::string& command) {
+    const std::string line = "exec " + command;
+    pid_ = fork_tied();
+    if (pid_ == 0) {
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+Peer::~Peer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
 } // namespace support

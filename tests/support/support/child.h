@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 namespace support {
 
 // Called once at the start of a test program (every main of the test
@@ -29,5 +31,20 @@ pid_t fork_tied();
 // `grace_ms` for those still there), for a process that starts helpers of
 // its own; reaps `pid`.
 void end_tree(pid_t pid, int grace_ms = 200);
+
+// A program beside the unit under test (a simulator, an accessory, a
+// peer in another namespace), run as `/bin/sh -c "exec COMMAND"` in a
+// tied child (fork_tied); ended with SIGTERM and reaped when the object
+// goes.
+class Peer {
+  public:
+    explicit Peer(const std::string& command);
+    ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
 
 } // namespace support
