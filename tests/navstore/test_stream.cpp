@@ -647,17 +647,56 @@ TEST_F(NavReplace, AFailedWriteKeepsTheOldSet) {
 }
 
 // Outside a replacement too, a record that cannot be written keeps the file
-// it would have replaced, and the log says so: the unit shows the new
-// waypoint until a restart, which finds the stored set.
-TEST_F(NavReplace, AFailedRecordWriteIsLoggedAndKeepsTheStoredSet) {
+// it would have replaced, and the log says so. A new waypoint the flash
+// cannot take is not made (the add fails, as for a full table), so nothing
+// shows what a restart would lose; a changed one is written by the next
+// write of the store, once there is room again.
+TEST_F(NavReplace, AFailedRecordWriteIsLoggedAndWrittenLaterOrNotMade) {
+    const S32 used = g_nav.s_nWaypointsUsed[0];
     nav_nvram_fail_writes_from(1);
     testing::internal::CaptureStdout();
-    add_waypoint(WP_KIND_WAYPOINT, "LOST", 30, 40, 200);
+    WAYPOINT lost = make_waypoint(WP_KIND_WAYPOINT, "LOST", 30, 40, 200);
+    EXPECT_EQ(T_NAV_nAddWaypoint(&lost, FALSE), NAV_NO_ID);
     const std::string log = testing::internal::GetCapturedStdout();
-    nav_nvram_fail_writes_from(0);
     EXPECT_NE(log.find("not written: No space left on device"), std::string::npos) << log;
-    restart();
     EXPECT_EQ(store(), oldSet);
+    EXPECT_EQ(g_nav.s_nWaypointsUsed[0], used);
+
+    // A rename the flash cannot take stays in memory and is written by the
+    // next save, after room came back.
+    U16 slot = 0;
+    while (slot < NAV_MAX_WAYPOINTS && kind(slot) != WP_KIND_WAYPOINT)
+        ++slot;
+    ASSERT_LT(slot, NAV_MAX_WAYPOINTS);
+    WAYPOINT renamed = *T_NAV_pGetWaypoint(slot);
+    memcpy(renamed.sName, "KEPT", 5);
+    testing::internal::CaptureStdout();
+    T_NAV_vSaveWaypoint(slot, &renamed, FALSE, FALSE);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(nav_nvram_unwritten(NAV_DIR_WAYPOINTS, slot));
+    nav_nvram_fail_writes_from(0);
+    ASSERT_NE(add_waypoint(WP_KIND_WAYPOINT, "MADE", 50, 60, 300), NAV_NO_ID);
+    EXPECT_FALSE(nav_nvram_unwritten(NAV_DIR_WAYPOINTS, slot));
+    const std::string shown = store();
+    restart();
+    EXPECT_EQ(store(), shown);
+    EXPECT_NE(shown.find("w:KEPT "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("w:MADE "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("w:LOST "), std::string::npos) << shown;
+
+    // A record deleted while it waits is not written afterwards.
+    nav_nvram_fail_writes_from(1);
+    testing::internal::CaptureStdout();
+    renamed = *T_NAV_pGetWaypoint(slot);
+    memcpy(renamed.sName, "GONE", 5);
+    T_NAV_vSaveWaypoint(slot, &renamed, FALSE, FALSE);
+    testing::internal::GetCapturedStdout();
+    nav_nvram_fail_writes_from(0);
+    T_NAV_bDeleteWaypoint(slot, FALSE);
+    ASSERT_NE(add_waypoint(WP_KIND_WAYPOINT, "LAST", 70, 80, 400), NAV_NO_ID);
+    restart();
+    EXPECT_EQ(store().find("w:GONE "), std::string::npos) << store();
+    EXPECT_EQ(store().find("w:KEPT "), std::string::npos) << store();
 }
 
 } // namespace

@@ -98,6 +98,8 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     const U16 slot = nav_find_waypoint_slot(WP_IS_LOCKED(pWaypoint) || lockForLink, kind);
     if (slot == NAV_NO_ID) return NAV_NO_ID;
     WAYPOINT* w = nav_own(slot);
+    const WAYPOINT before = *w;
+    const S32 usedBound = g_nav.s_nMaxUsedWaypointIndex[0];
     *w = *pWaypoint;
     if (!bImport && w->sName[0] == '\0') {
         const char* name = nav_default_waypoint_name();
@@ -110,6 +112,14 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     if (lockForLink) w->u8Status |= WP_NOT_SHARED;
     if (permanent_kind(kind)) {
         T_NAV_NVRAM_vSaveWaypoint(w, slot, FALSE);
+        if (nav_nvram_unwritten(NAV_DIR_WAYPOINTS, slot)) {
+            // The flash cannot take it (full): the waypoint is not made, so
+            // the caller says it was not saved rather than created.
+            T_NAV_NVRAM_vDeleteWaypoint(slot, FALSE);
+            *w = before;
+            g_nav.s_nMaxUsedWaypointIndex[0] = usedBound;
+            return NAV_NO_ID;
+        }
         if (g_nav.s_bTemporarilyEnableCLWCUpdateForAllModels)
             H_DATABASE_bUpdateValueU32(FCID("CLWC"), slot, P_NORMAL);
     }
