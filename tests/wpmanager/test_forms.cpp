@@ -98,6 +98,26 @@ TEST_F(Forms, DefaultNamesFollowTheirCountersAndALeftFormRollsItsCounterBack) {
     EXPECT_EQ(g, 3);
 }
 
+// A power cut can take the counter back to before the last groups were
+// made while they are on the flash: the name proposed passes over the
+// names groups bear, and a form left without saving sets the counter back
+// as before.
+TEST_F(Forms, TheDefaultGroupNamePassesOverNamesGroupsBear) {
+    group("GP005", root);
+    group("GP006", root);
+    H_DATABASE_bUpdateValueS32(FCID("SGID"), 5, P_NORMAL);
+    browse(root);
+    T_NAV_GROUP_vNewGroup(0);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(value(0), "GP007");
+    S32 g = 0;
+    H_DATABASE_bFetchS32(FCID("SGID"), &g, nullptr, nullptr);
+    EXPECT_EQ(g, 8);
+    EXPECT_EQ(key(KEY_MASK_EXIT).good, 1u);
+    H_DATABASE_bFetchS32(FCID("SGID"), &g, nullptr, nullptr);
+    EXPECT_EQ(g, 5);
+}
+
 TEST_F(Forms, ANewGroupIsStoredInTheBrowsedGroupAndEntersItsEdit) {
     const U16 parent = group("PARENT", root);
     browse(parent);
