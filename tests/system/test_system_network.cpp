@@ -751,4 +751,25 @@ TEST(SystemNetwork, MalformedMessagesAtAHighRateAddOnlyAFewLogLines) {
     EXPECT_LE(replies, 300) << u.log().substr(u.log().size() > 20000 ? u.log().size() - 20000 : 0);
 }
 
+// A networked unit past its first start whose stored settings pick no
+// source polls every source row each second; a row without a readable
+// pick says so once, not at each poll: after two discovery cycles each row
+// has said it once at most.
+TEST(SystemNetwork, AnUnpickedSourceRowIsSaidOnceAtRest) {
+    NEED_NETWORK();
+    UnitNetwork net(1, [](int) { return std::string("SQCD=1 SFVR=7660 SAGS=5 SAGE=5"); });
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    unit_test::Unit& u = net.unit(1);
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return cycles(u) >= 2; }, 300000)) << u.log();
+    const std::string log = u.log();
+    size_t rows = 0;
+    for (int row = 0; row < 9; ++row) {
+        const std::string line = "H_DATABASE_bFetchU32 failed. mapIndex = " + std::to_string(row);
+        EXPECT_LE(count(log, line), 1u) << line;
+        rows += count(log, line) != 0;
+    }
+    EXPECT_GT(rows, 0u) << "no row without a pick\n" << log;
+}
+
 } // namespace
