@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,9 @@ struct Unwritten {
     std::vector<U8> file;
 };
 std::vector<Unwritten> s_unwritten;
+// Held around every use of the list: the save before the process ends runs
+// outside the tasks, without RES_NAV_DATA, and needs nothing but the list.
+std::mutex s_unwrittenLock;
 
 // Test seams: see t_nav_nvram_internal.h.
 int s_failWritesFrom = 0;
@@ -141,6 +145,7 @@ bool write_file(const std::string& folder, U16 index, const std::vector<U8>& buf
 }
 
 void forget_unwritten(const char* dir, U16 index) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
     std::erase_if(s_unwritten,
                   [&](const Unwritten& u) { return u.dir == dir && u.index == index; });
 }
@@ -148,6 +153,7 @@ void forget_unwritten(const char* dir, U16 index) {
 // Writes what earlier writes could not (space may have come back); true
 // when something was written.
 bool retry_unwritten() {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
     const size_t before = s_unwritten.size();
     std::erase_if(s_unwritten, [](const Unwritten& u) {
         return write_file(host_map_path(u.dir), u.index, u.file);
@@ -174,7 +180,10 @@ void save_file(const char* dir, U8 type, U8 version, U16 index, const U8* record
     if (!write_file(folder, index, buf)) {
         log_limited(&s_writeFailureLog, "nav store: %s/%u not written: %s", folder.c_str(),
                     static_cast<unsigned>(index), strerror(errno));
-        s_unwritten.push_back({dir, index, std::move(buf)});
+        {
+            const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+            s_unwritten.push_back({dir, index, std::move(buf)});
+        }
         if (retried) LS_sync();
         return;
     }
@@ -326,8 +335,13 @@ void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale) {
 }
 
 bool nav_nvram_unwritten(const char* dir, U16 u16Index) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
     return std::any_of(s_unwritten.begin(), s_unwritten.end(),
                        [&](const Unwritten& u) { return u.dir == dir && u.index == u16Index; });
+}
+
+void nav_nvram_write_unwritten(void) {
+    if (retry_unwritten()) LS_sync();
 }
 
 bool nav_nvram_unfiled(U16 u16Index) {
@@ -561,7 +575,10 @@ BOOLEAN T_NAV_NVRAM_bEndReplacement(void) {
     }
     sync_store();
     // The new set stands for every record the old one could not write.
-    std::erase_if(s_unwritten, [](const Unwritten& u) { return replaced_dir(u.dir); });
+    {
+        const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+        std::erase_if(s_unwritten, [](const Unwritten& u) { return replaced_dir(u.dir); });
+    }
     if (stopped_after(++step)) return FALSE;
     if (!switch_folders(&step) && s_stopAfterStep == 0)
         log_me("nav store: the switch to the new set is unfinished, the next start ends it");
@@ -585,8 +602,10 @@ void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
 
 void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
     s_unfiled.reset();
-    if (!s_staging)
+    if (!s_staging) {
+        const std::lock_guard<std::mutex> hold(s_unwrittenLock);
         std::erase_if(s_unwritten, [](const Unwritten& u) { return u.dir == NAV_DIR_WAYPOINTS; });
+    }
     if (!flash_writable(bOverridePointOfSale)) return;
     remove_files_in(folder_of(NAV_DIR_WAYPOINTS).c_str());
     if (!s_staging) sync();
@@ -594,7 +613,10 @@ void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
 
 void T_NAV_NVRAM_vErase(void) {
     s_unfiled.reset();
-    s_unwritten.clear();
+    {
+        const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+        s_unwritten.clear();
+    }
     for (const char* dir : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS,
                             NAV_DIR_CURRENT_TRACK, NAV_DIR_LORPATHS})
         T_NAV_NVRAM_vRemoveDir(host_map_path(dir).c_str());

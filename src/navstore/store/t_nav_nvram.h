@@ -55,6 +55,10 @@ void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale);
 // Whether the record of slot u16Index of the folder `dir` (NAV_DIR_WAYPOINTS
 // ...) waits for a write that failed: the flash holds its old file, or none.
 bool nav_nvram_unwritten(const char* dir, U16 u16Index);
+// Writes what earlier saves could not, as far as the flash takes it now:
+// the store's part of the save before the process ends on a signal. Any
+// thread may call it.
+void nav_nvram_write_unwritten(void);
 // Whether the waypoint in this slot is kept outside every group (see
 // NAV_FILE_VERSION_UNFILED). The mark comes from the slot's file at the
 // scan, goes into every later save of the slot, moves with the record
