@@ -324,7 +324,8 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
 // The store on a file system that fills up (a small tmpfs, in a mount
 // namespace of this test alone): MARK on the full store says that no
 // waypoint can be saved, never that one was created, and makes none; once
-// there is room again MARK creates it, and the flash holds it at a kill.
+// there is room again MARK creates it under the name the refused one took,
+// and the flash holds it at a kill.
 TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
     KORVID_NEED(geteuid() == 0, "a store on a small file system needs root");
     ASSERT_EQ(unshare(CLONE_NEWNS), 0);
@@ -352,7 +353,9 @@ TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
     EXPECT_TRUE(u.logged("not written: No space left on device")) << u.log();
 
     std::filesystem::remove(filler);
+    // The name the refused mark took is the next one's.
     ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] { return u.logged(" Created"); })) << u.log();
+    EXPECT_TRUE(u.logged("Waypoint WP001 Created")) << u.log();
     u.send_signal(SIGKILL);
     ASSERT_TRUE(u.ended());
     // The waypoint's file: its name among the records.

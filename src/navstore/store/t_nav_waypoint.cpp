@@ -101,8 +101,10 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     const WAYPOINT before = *w;
     const S32 usedBound = g_nav.s_nMaxUsedWaypointIndex[0];
     *w = *pWaypoint;
+    bool defaultName = false;
     if (!bImport && w->sName[0] == '\0') {
         const char* name = nav_default_waypoint_name();
+        defaultName = name != nullptr;
         if (name) nav_copy_name(w->sName, sizeof w->sName, name);
         // A 12-character name carries no NUL.
         if (name && strlen(name) >= sizeof w->sName) memcpy(w->sName, name, sizeof w->sName);
@@ -118,6 +120,8 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
             T_NAV_NVRAM_vDeleteWaypoint(slot, FALSE);
             *w = before;
             g_nav.s_nMaxUsedWaypointIndex[0] = usedBound;
+            // The default name it took goes to the next waypoint.
+            if (defaultName) T_NAV_vCancelWaypointCounterIncrease();
             return NAV_NO_ID;
         }
         if (g_nav.s_bTemporarilyEnableCLWCUpdateForAllModels)
