@@ -350,6 +350,36 @@ TEST(NetGmsg, AFloodOfMalformedMessagesLogsAFewLines) {
     EXPECT_LE(lines, 3u) << out.substr(0, 2000);
 }
 
+// A peer that closes its end before the reply comes makes every send on it
+// fail, as often as it sends requests: a flood of such replies leaves a
+// report and a count, not four lines each.
+TEST(NetGmsg, AFloodOfRepliesThatCannotBeSentLogsAFewLines) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    close(fds[0]);
+    GSOCKET w = {};
+    w.nSocket = fds[1];
+    std::string out;
+    size_t failed = 0;
+    const size_t lines = support::lines_logged(
+        [&] {
+            for (int i = 0; i < 15000; ++i) {
+                GMSG_STATUS st = {1, 2, 3};
+                GMSG_INFO info;
+                if (!GMSG_bCompose(&info, nullptr, nullptr, GMSG_ID_STATUS, &DT_GMSG_STATUS, &st, 0,
+                                   0, 0, FALSE, 0))
+                    continue;
+                if (!GMSG_bSendSocket(&info, &w, FALSE)) ++failed;
+                GMSG_bFree(&info);
+            }
+        },
+        "", &out);
+    close(fds[1]);
+    EXPECT_EQ(failed, 15000u);
+    EXPECT_NE(out.find("GMSG_bSendSocket: send() error."), std::string::npos) << out;
+    EXPECT_LE(lines, 10u) << out.substr(0, 2000);
+}
+
 TEST(NetGmsg, RequestsExpireOnceAndTokensAreUnique) {
     GMSG_REQUEST_INFO list = {RES_GMSG_TEST, nullptr};
     GMSG_MAILBOX mb = {};

@@ -12,6 +12,7 @@
 #include "ethernet/task/t_ethernet_sources.h"
 #include "ethernet/task/t_slp_client.h"
 #include "ethernet/task/t_slp_client_internal.h"
+#include "support/log_flood.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,29 @@ TEST_F(Connections, The360PickNeverRegistersNorJoins) {
     EXPECT_EQ(regs(M_PING).size(), 0u);
     EXPECT_EQ(joins().size(), 0u);
     EXPECT_EQ(slp_connection_state(k360), CLIENT_STATE_REMOTE_REGISTER);
+}
+
+// A row whose pick cannot be read is polled every second while the unit
+// runs: its line is said once, and once more only after the pick was
+// readable in between; another row's line is its own.
+TEST_F(Connections, AnUnreadablePickIsLoggedOnceUntilItCanBeReadAgain) {
+    const FOURCHARID key = kSelectionKeys[5];
+    const auto polls = [](int n) {
+        for (int i = 0; i < n; ++i)
+            for (int row = 0; row < 9; ++row)
+                T_SLP_CLIENT_bManageNetworkConnection(row);
+    };
+    const std::string line = "H_DATABASE_bFetchU32 failed. mapIndex = ";
+    std::string out;
+    H_DATABASE_vDeleteEntry(key);
+    EXPECT_EQ(support::lines_logged([&] { polls(900); }, line + "5", &out), 1u) << out;
+    EXPECT_EQ(support::lines_logged([&] { polls(900); }, line, &out), 0u) << out;
+    pick(key, 0xFFFFFFFF);
+    polls(1);
+    H_DATABASE_vDeleteEntry(key);
+    H_DATABASE_vDeleteEntry(kSelectionKeys[6]);
+    EXPECT_EQ(support::lines_logged([&] { polls(900); }, line, &out), 2u) << out;
+    EXPECT_NE(out.find(line + "6"), std::string::npos) << out;
 }
 
 TEST_F(Connections, LostReportsByReasonAndState) {

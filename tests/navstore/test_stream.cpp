@@ -3,6 +3,7 @@
 // segment end), items the unit does not take, a transfer that fails, the
 // intake's index checks and the older record versions.
 #include "nav/maths/u_nav_track.h"
+#include "core/runtime/t_nvram.h"
 #include "navstore/codec/nav_codec.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_init.h"
@@ -647,17 +648,70 @@ TEST_F(NavReplace, AFailedWriteKeepsTheOldSet) {
 }
 
 // Outside a replacement too, a record that cannot be written keeps the file
-// it would have replaced, and the log says so: the unit shows the new
-// waypoint until a restart, which finds the stored set.
-TEST_F(NavReplace, AFailedRecordWriteIsLoggedAndKeepsTheStoredSet) {
+// it would have replaced, and the log says so. A new waypoint the flash
+// cannot take is not made (the add fails, as for a full table), so nothing
+// shows what a restart would lose; a changed one is written by the next
+// write of the store, once there is room again.
+TEST_F(NavReplace, AFailedRecordWriteIsLoggedAndWrittenLaterOrNotMade) {
+    const S32 used = g_nav.s_nWaypointsUsed[0];
     nav_nvram_fail_writes_from(1);
     testing::internal::CaptureStdout();
-    add_waypoint(WP_KIND_WAYPOINT, "LOST", 30, 40, 200);
+    WAYPOINT lost = make_waypoint(WP_KIND_WAYPOINT, "LOST", 30, 40, 200);
+    EXPECT_EQ(T_NAV_nAddWaypoint(&lost, FALSE), NAV_NO_ID);
     const std::string log = testing::internal::GetCapturedStdout();
-    nav_nvram_fail_writes_from(0);
     EXPECT_NE(log.find("not written: No space left on device"), std::string::npos) << log;
-    restart();
     EXPECT_EQ(store(), oldSet);
+    EXPECT_EQ(g_nav.s_nWaypointsUsed[0], used);
+
+    // The first waypoint's slot, renamed where the flash cannot take it;
+    // the writes fail from then on.
+    const auto rename_on_full_flash = [](const char* name) {
+        U16 slot = 0;
+        while (slot < NAV_MAX_WAYPOINTS && kind(slot) != WP_KIND_WAYPOINT)
+            ++slot;
+        if (slot == NAV_MAX_WAYPOINTS) return slot;
+        WAYPOINT renamed = *T_NAV_pGetWaypoint(slot);
+        memset(renamed.sName, 0, sizeof renamed.sName);
+        memcpy(renamed.sName, name, strlen(name));
+        nav_nvram_fail_writes_from(1);
+        testing::internal::CaptureStdout();
+        T_NAV_vSaveWaypoint(slot, &renamed, FALSE, FALSE);
+        testing::internal::GetCapturedStdout();
+        return slot;
+    };
+
+    // A rename the flash cannot take stays in memory and is written by the
+    // next save, after room came back.
+    U16 slot = rename_on_full_flash("KEPT");
+    ASSERT_LT(slot, NAV_MAX_WAYPOINTS);
+    EXPECT_TRUE(nav_nvram_unwritten(NAV_DIR_WAYPOINTS, slot));
+    nav_nvram_fail_writes_from(0);
+    ASSERT_NE(add_waypoint(WP_KIND_WAYPOINT, "MADE", 50, 60, 300), NAV_NO_ID);
+    EXPECT_FALSE(nav_nvram_unwritten(NAV_DIR_WAYPOINTS, slot));
+    const std::string shown = store();
+    restart();
+    EXPECT_EQ(store(), shown);
+    EXPECT_NE(shown.find("w:KEPT "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("w:MADE "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("w:LOST "), std::string::npos) << shown;
+
+    // A record deleted while it waits is not written afterwards.
+    slot = rename_on_full_flash("GONE");
+    nav_nvram_fail_writes_from(0);
+    T_NAV_bDeleteWaypoint(slot, FALSE);
+    ASSERT_NE(add_waypoint(WP_KIND_WAYPOINT, "LAST", 70, 80, 400), NAV_NO_ID);
+    restart();
+    EXPECT_EQ(store().find("w:GONE "), std::string::npos) << store();
+    EXPECT_EQ(store().find("w:KEPT "), std::string::npos) << store();
+
+    // With no later save, the stop writes what waits.
+    slot = rename_on_full_flash("STOP");
+    ASSERT_LT(slot, NAV_MAX_WAYPOINTS);
+    nav_nvram_fail_writes_from(0);
+    nvram_save_before_exit();
+    EXPECT_FALSE(nav_nvram_unwritten(NAV_DIR_WAYPOINTS, slot));
+    restart();
+    EXPECT_NE(store().find("w:STOP "), std::string::npos) << store();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/nmea_fix.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/need.h"
 #include "support/paths.h"
 #include "support/pty.h"
 #include "support/screen.h"
@@ -30,6 +31,9 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <filesystem>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -315,6 +319,54 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
         return u.logged("WP001 already exists at this location");
     })) << u.log();
     EXPECT_FALSE(u.logged("WP002")) << "a second waypoint was made";
+}
+
+// The store on a file system that fills up (a small tmpfs, in a mount
+// namespace of this test alone): MARK on the full store says that no
+// waypoint can be saved, never that one was created, and makes none; once
+// there is room again MARK creates it under the name the refused one took,
+// and the flash holds it at a kill.
+TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
+    KORVID_NEED(geteuid() == 0, "a store on a small file system needs root");
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0);
+    ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    std::string store;
+    Unit u([&](const std::string& root) {
+        store = root + "/usr/korvid";
+        std::filesystem::create_directories(store);
+        ASSERT_EQ(mount("tmpfs", store.c_str(), "tmpfs", 0, "size=16m"), 0);
+    });
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NAVTASK");
+    // Every block of the store taken.
+    const std::string filler = store + "/filler";
+    ASSERT_NE(system(("dd if=/dev/zero of='" + filler + "' bs=4k 2>/dev/null").c_str()), -1);
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    const FixFeeder fixes(fd);
+    const auto feed = [] {};
+    ASSERT_TRUE(nav_press_until(
+        u, "MARK", feed,
+        [&] { return u.logged("No more waypoints can be saved. Out of waypoint memory."); }, 90000))
+        << u.log();
+    EXPECT_FALSE(u.logged(" Created")) << u.log();
+    EXPECT_TRUE(u.logged("not written: No space left on device")) << u.log();
+
+    std::filesystem::remove(filler);
+    // The name the refused mark took is the next one's.
+    ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] { return u.logged(" Created"); })) << u.log();
+    EXPECT_TRUE(u.logged("Waypoint WP001 Created")) << u.log();
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+    // The waypoint's file: its name among the records.
+    bool kept = false;
+    for (const auto& e : std::filesystem::directory_iterator(store + "/wpts")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        kept = kept || bytes.find("WP00") != std::string::npos;
+    }
+    EXPECT_TRUE(kept) << u.log();
+    umount2(store.c_str(), MNT_DETACH);
 }
 
 // The unit `u` (past its first start) on the chart view with `fixes` feeding

@@ -651,27 +651,14 @@ TEST(SystemNetwork, UnitsFromAFirstStartShareTemperatureWaypointsAndAlarms) {
     close(gps);
 }
 
-// A peer on the network sends what no unit sends, up to a thousand messages
-// a second, each on a connection of its own: a header of the wrong kind,
-// one announcing more than any message holds, a message nobody handles, and
-// bytes that end before their header; and requests that name the peer's
-// own address at the port of the connection just closed, where no reply
-// can be delivered: one nobody handles (its status reply fails to
-// connect), and the GPS service's registrations and withdrawals (each a
-// walk of its client table, which they fill). The unit keeps running, and
-// its log grows by a few lines a second (however long the unit takes to
-// read them), not by some for each message.
-TEST(SystemNetwork, MalformedMessagesAtAHighRateAddOnlyAFewLogLines) {
-    NEED_NETWORK();
-    KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
-    UnitNetwork net(1);
-    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
-    unit_test::Unit& u = net.unit(1);
-    ASSERT_TRUE(u.started());
-    NEED_TASK(u, "NMEATASK");
+// Writes the hostile peer's script into unit u's root: "python3 SCRIPT
+// ADDRESS COUNT KINDS" connects COUNT times to the unit's GPS service, up
+// to a thousand a second, each time sending one message of the kinds
+// listed (indexes into its table, comma-separated, taken in turn).
+std::string hostile_script(unit_test::Unit& u) {
     const std::string script = u.path("/hostile.py");
     FILE* f = fopen(script.c_str(), "w");
-    ASSERT_NE(f, nullptr);
+    if (f == nullptr) return "";
     fputs(R"PY(import socket, struct, sys, time
 address = (sys.argv[1], 50560)
 def header(signature, msg_id, size, flags=0, port=1):
@@ -692,10 +679,11 @@ while time.time() < deadline:
     except OSError:
         time.sleep(0.2)
 start = time.time()
-for i in range(3000):
+count, chosen = int(sys.argv[2]), [int(k) for k in sys.argv[3].split(",")]
+for i in range(count):
     try:
         c = socket.create_connection(address, timeout=5)
-        c.sendall(kinds[i % len(kinds)](c.getsockname()[1]))
+        c.sendall(kinds[chosen[i % len(chosen)]](c.getsockname()[1]))
         c.close()
     except OSError:
         pass
@@ -705,19 +693,84 @@ for i in range(3000):
 )PY",
           f);
     fclose(f);
+    return script;
+}
+
+// Runs the hostile peer against unit 1 ("COUNT KINDS" as the script
+// takes them) and waits until the unit says a count of lines left out
+// after the last frame went: it has read them once its flood of lines has
+// stopped. The lines the flood added, or -1 when the peer could not run or
+// no count came.
+long hostile_flood(UnitNetwork& net, const std::string& args) {
+    unit_test::Unit& u = net.unit(1);
+    const std::string script = hostile_script(u);
+    if (script.empty()) return -1;
     const size_t before = count(u.log(), "\n");
+    if (net.in(1, KORVID_PYTHON " " + script + " " + UnitNetwork::address(1) + " " + args) != 0)
+        return -1;
+    const size_t sent = u.log().size();
+    if (!eventually(
+            [&] { return u.log().find("similar lines not logged", sent) != std::string::npos; }))
+        return -1;
+    if (!u.alive()) return -1;
+    return static_cast<long>(count(u.log(), "\n") - before);
+}
+
+// A peer on the network sends what no unit sends, up to a thousand messages
+// a second, each on a connection of its own: a header of the wrong kind,
+// one announcing more than any message holds, a message nobody handles, and
+// bytes that end before their header; and requests that name the peer's
+// own address at the port of the connection just closed, where no reply
+// can be delivered: one nobody handles (its status reply fails to
+// connect), and the GPS service's registrations and withdrawals (each a
+// walk of its client table, which they fill). The unit keeps running, and
+// its log grows by a few lines a second (however long the unit takes to
+// read them), not by some for each message.
+TEST(SystemNetwork, MalformedMessagesAtAHighRateAddOnlyAFewLogLines) {
+    NEED_NETWORK();
+    KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
+    UnitNetwork net(1);
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    unit_test::Unit& u = net.unit(1);
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NMEATASK");
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(net.in(1, KORVID_PYTHON " " + script + " " + UnitNetwork::address(1)), 0);
-    // The unit has read them once it says how many lines it left out.
-    EXPECT_TRUE(eventually([&] { return u.logged("similar lines not logged"); })) << u.log();
-    EXPECT_TRUE(u.alive());
-    const size_t added = count(u.log(), "\n") - before;
+    const long added = hostile_flood(net, "3000 0,1,2,3,4,5,6");
+    ASSERT_GE(added, 0) << u.log();
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
             .count();
-    EXPECT_LE(added, static_cast<size_t>(6 * seconds + 40))
+    EXPECT_LE(added, 6 * seconds + 40)
         << seconds << " s\n"
         << u.log().substr(u.log().size() > 20000 ? u.log().size() - 20000 : 0);
+
+    // Then fifteen thousand requests of the three kinds whose replies
+    // cannot be delivered: a few hundred lines at most, not four each.
+    const long replies = hostile_flood(net, "15000 4,5,6");
+    ASSERT_GE(replies, 0) << u.log();
+    std::printf("15000 frames whose replies fail: %ld log lines added\n", replies);
+    EXPECT_LE(replies, 300) << u.log().substr(u.log().size() > 20000 ? u.log().size() - 20000 : 0);
+}
+
+// A networked unit past its first start whose stored settings pick no
+// source polls every source row each second; a row without a readable
+// pick says so once, not at each poll: after two discovery cycles each row
+// has said it once at most.
+TEST(SystemNetwork, AnUnpickedSourceRowIsSaidOnceAtRest) {
+    NEED_NETWORK();
+    UnitNetwork net(1, [](int) { return std::string("SQCD=1 SFVR=7660 SAGS=5 SAGE=5"); });
+    ASSERT_TRUE(net.ok()) << "the namespaces could not be made";
+    unit_test::Unit& u = net.unit(1);
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return cycles(u) >= 2; }, 300000)) << u.log();
+    const std::string log = u.log();
+    size_t rows = 0;
+    for (int row = 0; row < 9; ++row) {
+        const std::string line = "H_DATABASE_bFetchU32 failed. mapIndex = " + std::to_string(row);
+        EXPECT_LE(count(log, line), 1u) << line;
+        rows += count(log, line) != 0;
+    }
+    EXPECT_GT(rows, 0u) << "no row without a pick\n" << log;
 }
 
 } // namespace

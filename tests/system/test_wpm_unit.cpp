@@ -511,14 +511,19 @@ class WpmCardUnit : public WpmUnit {
                   std::filesystem::create_directories(root + "/cards/0");
               },
               {}) {}
-    void SetUp() override {
-        ASSERT_TRUE(u.started()) << u.log();
+    void SetUp() override { ASSERT_TRUE(fed()); }
+
+    // The unit started, fed the still boat's fix (on its new far end after
+    // a restart), and holding the position.
+    ::testing::AssertionResult fed() {
+        if (!u.started()) return ::testing::AssertionFailure() << u.log();
         const int fd = u.far_end("ttyS0");
-        ASSERT_GE(fd, 0);
-        fix_.start(fd);
-        ASSERT_TRUE(eventually([&] {
-            return u.setting("ILAT") != "invalid" && !u.setting("ILAT").empty();
-        })) << u.log();
+        if (fd < 0) return ::testing::AssertionFailure() << "no far end of ttyS0";
+        fix_.restart(fd);
+        if (!eventually(
+                [&] { return u.setting("ILAT") != "invalid" && !u.setting("ILAT").empty(); }))
+            return ::testing::AssertionFailure() << "no position\n" << u.log();
+        return ::testing::AssertionSuccess();
     }
 
     // The manager's low or high bar, or a row of its list, by UP or DOWN
@@ -912,6 +917,44 @@ TEST_F(WpmCardUnit, LockShareDuplicateMoveHideDeleteAndSearchByKeysAndKeptInFlas
     EXPECT_EQ(copies, 3u) << "WP001 locked and its shared copy, WP002 shared again (the "
                              "copies replaced the records they were made of):\n"
                           << all;
+}
+
+// A power cut (SIGKILL) while "Add Items" of a new group is open leaves
+// the empty group on the flash. After the power comes back, a group made
+// the same way, filled with two waypoints and saved, is on the flash at
+// the next stop, with its links.
+TEST_F(WpmCardUnit, AGroupMadeAfterAKillDuringANewGroupsAddItemsIsStored) {
+    const auto new_group_items = [&] {
+        return open_manager() && options() && press("RIGHT", "item > New Group\n") &&
+               press("RIGHT", "popup form Create New Group\n") &&
+               walk_to("DOWN", "field > Add Items\n") && press("RIGHT", "manager open edit-group");
+    };
+    ASSERT_TRUE(new_group_items()) << u.dump("wpm");
+    ASSERT_TRUE(eventually([&] {
+        return probe("links").find("links GP001:\n") != std::string::npos;
+    })) << probe("links");
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+
+    ASSERT_TRUE(u.restart());
+    ASSERT_TRUE(fed());
+    ASSERT_TRUE(new_group_items()) << u.dump("wpm");
+    const std::string path = u.dump("wpm");
+    ASSERT_TRUE(to_row("waypoint Alpha"));
+    ASSERT_TRUE(press("RIGHT", "Alpha added to Group"));
+    ASSERT_TRUE(to_row("waypoint Charlie"));
+    ASSERT_TRUE(press("RIGHT", "Charlie added to Group"));
+    ASSERT_TRUE(press("EXIT", "manager open edit-group options"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse"));
+    u.send_signal(SIGTERM);
+    ASSERT_TRUE(u.ended());
+    const std::string links = probe("links");
+    bool stored = false;
+    std::istringstream lines(links);
+    for (std::string line; std::getline(lines, line);)
+        stored = stored || (line.rfind("links GP", 0) == 0 &&
+                            line.find(": Alpha Charlie") != std::string::npos);
+    EXPECT_TRUE(stored) << links << "\n" << path << "\n" << u.log();
 }
 
 // A chart card in the slot: the unit writes nothing to it.

@@ -13,6 +13,8 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/maths/u_nav_position.h"
+#include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_nvram_internal.h"
 #include "support/golden.h"
 #include "support/paths.h"
 #include "wpmanager/window/t_nav_group_actions.h"
@@ -96,6 +98,54 @@ TEST_F(Forms, DefaultNamesFollowTheirCountersAndALeftFormRollsItsCounterBack) {
     T_NAV_GROUP_vUpdateGroupNameCounter();
     H_DATABASE_bFetchS32(FCID("SGID"), &g, nullptr, nullptr);
     EXPECT_EQ(g, 3);
+}
+
+// A power cut can take the counter back to before the last groups were
+// made while they are on the flash: the name proposed passes over the
+// names groups bear, and a form left without saving sets the counter back
+// as before.
+TEST_F(Forms, TheDefaultGroupNamePassesOverNamesGroupsBear) {
+    group("GP005", root);
+    group("GP006", root);
+    H_DATABASE_bUpdateValueS32(FCID("SGID"), 5, P_NORMAL);
+    browse(root);
+    T_NAV_GROUP_vNewGroup(0);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(value(0), "GP007");
+    S32 g = 0;
+    H_DATABASE_bFetchS32(FCID("SGID"), &g, nullptr, nullptr);
+    EXPECT_EQ(g, 8);
+    EXPECT_EQ(key(KEY_MASK_EXIT).good, 1u);
+    H_DATABASE_bFetchS32(FCID("SGID"), &g, nullptr, nullptr);
+    EXPECT_EQ(g, 5);
+}
+
+// The flash full: a waypoint of the "Create New Waypoint" form is not made,
+// a changed one waits in the store for room; both say the memory is full.
+TEST_F(Forms, AFullFlashSaysTheMemoryIsFull) {
+    const U16 kept = waypoint("KEPT", root);
+    browse(root);
+    const auto waypoints = [] {
+        int n = 0;
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
+            n += WP_KIND(T_NAV_pGetWaypoint(i)) == WP_KIND_WAYPOINT;
+        return n;
+    };
+    nav_nvram_fail_writes_from(1);
+    T_NAV_vClearNavUIError();
+    T_NAV_GROUP_vNewWaypoint(0);
+    ASSERT_NE(form(), nullptr);
+    save();
+    EXPECT_STREQ(T_NAV_pGetNavUINoteText(), "memory full");
+    EXPECT_EQ(waypoints(), 1);
+
+    T_NAV_vClearNavUIError();
+    WAYPOINT changed = *T_NAV_pGetWaypoint(kept);
+    memcpy(changed.sName, "MOVED", 6);
+    T_NAV_GROUP_vSaveWaypoint(&changed, kept);
+    nav_nvram_fail_writes_from(0);
+    EXPECT_STREQ(T_NAV_pGetNavUINoteText(), "memory full");
+    EXPECT_TRUE(nav_nvram_unwritten(NAV_DIR_WAYPOINTS, kept));
 }
 
 TEST_F(Forms, ANewGroupIsStoredInTheBrowsedGroupAndEntersItsEdit) {

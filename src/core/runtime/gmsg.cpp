@@ -701,7 +701,10 @@ BOOLEAN GMSG_bSendSocket(GMSG_INFO* pMsgInfo, GSOCKET* pSendSocket, BOOLEAN bFre
             break;
         }
     }
-    if (failure != nullptr) {
+    // A reply to a peer that has gone fails whenever the peer likes: the
+    // three lines of a failure go through one limit, as one report.
+    static LOG_LIMIT s_sendFailureLog = {"GMSG: sends failed", 0, 0, 0};
+    if (failure != nullptr && log_limited_allow(&s_sendFailureLog)) {
         log_me("%s", failure);
         log_me("GMSG_bSendSocket: msg send size error");
         log_me("GMSG_bSendSocket: send = %d, msg size = %d", sent, total);

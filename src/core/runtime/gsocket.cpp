@@ -22,6 +22,11 @@
 
 namespace {
 
+// A peer can make every send or receive on its connections fail (it resets
+// them, or names a port where nothing listens) as often as it likes.
+LOG_LIMIT s_sendFailureLog = {"GSOCKET: send failures", 0, 0, 0};
+LOG_LIMIT s_receiveFailureLog = {"GSOCKET: receive failures", 0, 0, 0};
+
 void fill_sockaddr(struct sockaddr_in* sa, U32 u32Address, U32 u32Port) {
     std::memset(sa, 0, sizeof(*sa));
     sa->sin_family = AF_INET;
@@ -234,7 +239,7 @@ int GSOCKET_nSend(GSOCKET* pSocket, const char* pData, int nDataLength) {
     ssize_t n = send(pSocket->nSocket, pData, static_cast<size_t>(nDataLength), MSG_NOSIGNAL);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        log_me("GSOCKET_bSend: socket send failure");
+        log_limited(&s_sendFailureLog, "GSOCKET_bSend: socket send failure");
         return -1;
     }
     return static_cast<int>(n);
@@ -255,7 +260,7 @@ int GSOCKET_nSendGather(GSOCKET* pSocket, const char* pFirst, int nFirst, const 
     } while (sent < 0 && errno == EINTR);
     if (sent < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        log_me("GSOCKET_bSend: socket send failure");
+        log_limited(&s_sendFailureLog, "GSOCKET_bSend: socket send failure");
         return -1;
     }
     return static_cast<int>(sent);
@@ -265,7 +270,7 @@ int GSOCKET_nReceive(GSOCKET* pSocket, char* pData, int nMaxData) {
     ssize_t n = recv(pSocket->nSocket, pData, static_cast<size_t>(nMaxData), 0);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        log_me("GSOCKET_nReceive: socket receive failure");
+        log_limited(&s_receiveFailureLog, "GSOCKET_nReceive: socket receive failure");
         return -1;
     }
     return static_cast<int>(n);

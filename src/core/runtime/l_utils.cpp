@@ -296,7 +296,7 @@ void* limit_thread(void*) {
 }
 } // namespace
 
-void log_limited(LOG_LIMIT* src, const char* format, ...) {
+BOOLEAN log_limited_allow(LOG_LIMIT* src) {
     U32 dropped = 0;
     bool write = false;
     {
@@ -319,8 +319,12 @@ void log_limited(LOG_LIMIT* src, const char* format, ...) {
     if (!write) {
         std::call_once(s_limit_thread_once, [] { start_detached(limit_thread, "loglimit"); });
         log_quit_check();
-        return;
     }
+    return write ? TRUE : FALSE;
+}
+
+void log_limited(LOG_LIMIT* src, const char* format, ...) {
+    if (!log_limited_allow(src)) return;
     char text[kLogText];
     va_list ap;
     va_start(ap, format);

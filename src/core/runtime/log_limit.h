@@ -37,3 +37,8 @@ void log_limited(LOG_LIMIT* pSource, const char* format, ...) __attribute__((for
 // still held back: a flood that stops has no later line to say it. A
 // service thread calls this once a second from the first held-back line on.
 void log_limited_flush(void);
+
+// The source's limit for a report of several lines that belong together:
+// TRUE when the caller may write them now (they count as one line), FALSE
+// when they are held back and counted. Callable from any thread.
+BOOLEAN log_limited_allow(LOG_LIMIT* pSource);

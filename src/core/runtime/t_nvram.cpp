@@ -7,6 +7,7 @@
 
 #include "core/runtime/byte_cursor.h"
 #include "core/runtime/dd_util.h"
+#include "core/runtime/handed_calls.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
 #include "core/runtime/l_reset_internal.h"
@@ -31,6 +32,10 @@ namespace {
 constexpr U32 kSSlots = 46656; // 36^3
 constexpr U32 kHeaderEnd = 0xFFFFFFF0u;
 constexpr U32 kNoKey = 0xFFFFFFFFu;
+
+// What the owners above do before the process ends on a signal.
+constexpr NVRAM_EXIT_CALLS kNoExitCalls = {[] {}};
+constinit HandedCalls<NVRAM_EXIT_CALLS> s_exitCalls{kNoExitCalls};
 
 const char* const kFileNames[4] = {"sonar.dat", "personal.dat", "nvr_statbit.dat",
                                    "nvr_entries.dat"};
@@ -547,9 +552,14 @@ bool nvram_is_store_file(const char* name) {
 }
 
 void nvram_save_before_exit(void) {
+    s_exitCalls.get().pfBeforeExit();
     if (!s_restored.load()) return;
     log_me("NVRAM: saving the settings before exit");
     T_NVRAM_vHandleDataSave();
+}
+
+void nvram_set_exit_calls(const NVRAM_EXIT_CALLS* pCalls) {
+    s_exitCalls.hand_in(pCalls);
 }
 
 void T_NVRAM_vMain(void) {

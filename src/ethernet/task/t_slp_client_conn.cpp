@@ -66,6 +66,10 @@ struct RowState {
     BOOLEAN bLocalSourceIsAvailable = FALSE;
     U32 u32RegistrationTime = 0;
     U32 u32ConnectionLostTime = 0;
+    // A row nobody picked has no readable pick, and is polled every second
+    // for as long as the unit runs: its line is said once, and again only
+    // after the pick was readable in between.
+    bool bUnreadablePickLogged = false;
 };
 
 RowState selectorServiceMap[9];
@@ -352,11 +356,14 @@ BOOLEAN T_SLP_CLIENT_bManageNetworkConnection(int mapIndex) {
     bool valid = false;
     const U32 pick = db_valid_u32(k.u32Fcid, 0, &valid);
     if (!valid) {
-        log_me(
-            "T_SLP_CLIENT_bManageNetworkConnection: H_DATABASE_bFetchU32 failed. mapIndex = %d\n",
-            mapIndex);
+        if (!r.bUnreadablePickLogged)
+            log_me("T_SLP_CLIENT_bManageNetworkConnection: H_DATABASE_bFetchU32 failed. mapIndex = "
+                   "%d\n",
+                   mapIndex);
+        r.bUnreadablePickLogged = true;
         return FALSE;
     }
+    r.bUnreadablePickLogged = false;
     const U32 top = pick >> 24;
     CLIENT_STATE_TYPE state = r.eClientState.load();
     const bool waiting =

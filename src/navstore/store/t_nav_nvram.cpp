@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,10 +62,24 @@ bool s_staging = false;
 bool s_stagingFailed = false;
 
 // A record that cannot be written (a full or failing flash) keeps its old
-// file, and the store in memory holds the new one until the next start: a
-// person saving a waypoint sees nothing, so the log says it, at most a few
-// lines a second when every write fails.
+// file; the log says it, at most a few lines a second when every write
+// fails.
 LOG_LIMIT s_writeFailureLog{"nav store: records not written", 0, 0, 0};
+
+// The records whose write failed, each with the whole file it is to
+// become, while the store in memory holds them: each is written again
+// before every later write of the store, until it is written, saved anew
+// or deleted. An add whose own record is among them is undone by its
+// caller instead.
+struct Unwritten {
+    const char* dir;
+    U16 index;
+    std::vector<U8> file;
+};
+std::vector<Unwritten> s_unwritten;
+// Held around every use of the list: the save before the process ends runs
+// outside the tasks, without RES_NAV_DATA, and needs nothing but the list.
+std::mutex s_unwrittenLock;
 
 // Test seams: see t_nav_nvram_internal.h.
 int s_failWritesFrom = 0;
@@ -114,36 +129,70 @@ bool write_all(int fd, const U8* p, size_t n) {
 
 // Order: the whole new file is written and flushed beside the old one, then
 // renamed over it, so a kill at any moment leaves one whole record. A staged
-// file is not flushed one by one: the replacement syncs the batch.
+// file is not flushed one by one: the replacement syncs the batch. False
+// (errno set) when the record keeps its old file.
+bool write_file(const std::string& folder, U16 index, const std::vector<U8>& buf) {
+    const std::string tmp = folder + "/" + kNewPrefix + std::to_string(index);
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && !injected_write_failure() && write_all(fd, buf.data(), buf.size()) &&
+              (s_staging || fdatasync(fd) == 0);
+    if (fd >= 0 && close(fd) != 0) ok = false;
+    if (ok && rename(tmp.c_str(), (folder + "/" + std::to_string(index)).c_str()) == 0) return true;
+    const int err = errno;
+    unlink(tmp.c_str());
+    errno = err;
+    return false;
+}
+
+void forget_unwritten(const char* dir, U16 index) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+    std::erase_if(s_unwritten,
+                  [&](const Unwritten& u) { return u.dir == dir && u.index == index; });
+}
+
+// Writes what earlier writes could not (space may have come back); true
+// when something was written.
+bool retry_unwritten() {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+    const size_t before = s_unwritten.size();
+    std::erase_if(s_unwritten, [](const Unwritten& u) {
+        return write_file(host_map_path(u.dir), u.index, u.file);
+    });
+    return s_unwritten.size() != before;
+}
+
 void save_file(const char* dir, U8 type, U8 version, U16 index, const U8* record, size_t bytes) {
     std::vector<U8> buf(NAV_FILE_HEADER_BYTES + bytes);
     const FILE_HEADER h{NAV_FS_VERSION, type, version, index};
     nav_put_file_header(&h, buf.data());
     memcpy(buf.data() + NAV_FILE_HEADER_BYTES, record, bytes);
     const std::string folder = folder_of(dir);
-    const std::string tmp = folder + "/" + kNewPrefix + std::to_string(index);
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && !injected_write_failure() && write_all(fd, buf.data(), buf.size()) &&
-              (s_staging || fdatasync(fd) == 0);
-    if (fd >= 0 && close(fd) != 0) ok = false;
-    if (!ok || rename(tmp.c_str(), (folder + "/" + std::to_string(index)).c_str()) != 0) {
-        const int err = errno;
-        if (!s_staging) {
-            log_limited(&s_writeFailureLog, "nav store: %s/%u not written: %s", folder.c_str(),
-                        static_cast<unsigned>(index), strerror(err));
-        } else if (!s_stagingFailed) {
-            // One line for a replacement, which fails as a whole.
-            log_me("nav store: %s/%u not written: %s", folder.c_str(), static_cast<unsigned>(index),
-                   strerror(err));
-            s_stagingFailed = true;
-        }
-        unlink(tmp.c_str());
+    if (s_staging) {
+        if (write_file(folder, index, buf) || s_stagingFailed) return;
+        // One line for a replacement, which fails as a whole.
+        log_me("nav store: %s/%u not written: %s", folder.c_str(), static_cast<unsigned>(index),
+               strerror(errno));
+        s_stagingFailed = true;
         return;
     }
-    if (!s_staging) LS_sync();
+    forget_unwritten(dir, index);
+    const bool retried = retry_unwritten();
+    if (!write_file(folder, index, buf)) {
+        log_limited(&s_writeFailureLog, "nav store: %s/%u not written: %s", folder.c_str(),
+                    static_cast<unsigned>(index), strerror(errno));
+        {
+            const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+            s_unwritten.push_back({dir, index, std::move(buf)});
+        }
+        if (retried) LS_sync();
+        return;
+    }
+    LS_sync();
 }
 
 void delete_file(const char* dir, U16 index, BOOLEAN bOverridePointOfSale) {
+    // The record is gone from memory: an older version must not be written.
+    if (!s_staging) forget_unwritten(dir, index);
     if (!flash_writable(bOverridePointOfSale)) return;
     const std::string path = record_path(dir, index);
     if (s_staging) {
@@ -283,6 +332,16 @@ void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale) {
     // The record is gone from memory even where the flash keeps its file.
     if (u16Index < NAV_MAX_WAYPOINTS) s_unfiled[u16Index] = false;
     delete_file(NAV_DIR_WAYPOINTS, u16Index, bOverridePointOfSale);
+}
+
+bool nav_nvram_unwritten(const char* dir, U16 u16Index) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+    return std::any_of(s_unwritten.begin(), s_unwritten.end(),
+                       [&](const Unwritten& u) { return u.dir == dir && u.index == u16Index; });
+}
+
+void nav_nvram_write_unwritten(void) {
+    if (retry_unwritten()) LS_sync();
 }
 
 bool nav_nvram_unfiled(U16 u16Index) {
@@ -515,6 +574,11 @@ BOOLEAN T_NAV_NVRAM_bEndReplacement(void) {
         return drop();
     }
     sync_store();
+    // The new set stands for every record the old one could not write.
+    {
+        const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+        std::erase_if(s_unwritten, [](const Unwritten& u) { return replaced_dir(u.dir); });
+    }
     if (stopped_after(++step)) return FALSE;
     if (!switch_folders(&step) && s_stopAfterStep == 0)
         log_me("nav store: the switch to the new set is unfinished, the next start ends it");
@@ -538,6 +602,10 @@ void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
 
 void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
     s_unfiled.reset();
+    if (!s_staging) {
+        const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+        std::erase_if(s_unwritten, [](const Unwritten& u) { return u.dir == NAV_DIR_WAYPOINTS; });
+    }
     if (!flash_writable(bOverridePointOfSale)) return;
     remove_files_in(folder_of(NAV_DIR_WAYPOINTS).c_str());
     if (!s_staging) sync();
@@ -545,6 +613,10 @@ void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
 
 void T_NAV_NVRAM_vErase(void) {
     s_unfiled.reset();
+    {
+        const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+        s_unwritten.clear();
+    }
     for (const char* dir : {NAV_DIR_WAYPOINTS, NAV_DIR_ROUTES, NAV_DIR_TRACKS,
                             NAV_DIR_CURRENT_TRACK, NAV_DIR_LORPATHS})
         T_NAV_NVRAM_vRemoveDir(host_map_path(dir).c_str());

@@ -6,9 +6,11 @@
 // A record file is an 8-byte header (format word 0x00024210, type, version,
 // slot index; little-endian) and the record's flash form. Writers replace a
 // file whole (written beside it, then renamed over it), so a process killed
-// mid-save leaves the old or the new record, never a torn one. No file error
-// of a single save is reported: a save that cannot write leaves the flash as
-// it was (a replacement, below, checks every write).
+// mid-save leaves the old or the new record, never a torn one. A save that
+// cannot write (a full flash) leaves the flash as it was, logs it, and keeps
+// the record to be written again before every later save, until it is
+// written, saved anew or deleted (nav_nvram_unwritten tells a caller; a
+// replacement, below, checks every write).
 //
 // Unless bOverridePointOfSale, saves and deletes do nothing while the system
 // state CCST cannot be read or is STATE_POINT_OF_SALE (the store demonstration).
@@ -50,6 +52,13 @@ void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverride
 void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vSaveLorpath(const LORPATH* pLorpath, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale);
+// Whether the record of slot u16Index of the folder `dir` (NAV_DIR_WAYPOINTS
+// ...) waits for a write that failed: the flash holds its old file, or none.
+bool nav_nvram_unwritten(const char* dir, U16 u16Index);
+// Writes what earlier saves could not, as far as the flash takes it now:
+// the store's part of the save before the process ends on a signal. Any
+// thread may call it.
+void nav_nvram_write_unwritten(void);
 // Whether the waypoint in this slot is kept outside every group (see
 // NAV_FILE_VERSION_UNFILED). The mark comes from the slot's file at the
 // scan, goes into every later save of the slot, moves with the record

@@ -98,9 +98,13 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     const U16 slot = nav_find_waypoint_slot(WP_IS_LOCKED(pWaypoint) || lockForLink, kind);
     if (slot == NAV_NO_ID) return NAV_NO_ID;
     WAYPOINT* w = nav_own(slot);
+    const WAYPOINT before = *w;
+    const S32 usedBound = g_nav.s_nMaxUsedWaypointIndex[0];
     *w = *pWaypoint;
+    bool defaultName = false;
     if (!bImport && w->sName[0] == '\0') {
         const char* name = nav_default_waypoint_name();
+        defaultName = name != nullptr;
         if (name) nav_copy_name(w->sName, sizeof w->sName, name);
         // A 12-character name carries no NUL.
         if (name && strlen(name) >= sizeof w->sName) memcpy(w->sName, name, sizeof w->sName);
@@ -110,6 +114,16 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     if (lockForLink) w->u8Status |= WP_NOT_SHARED;
     if (permanent_kind(kind)) {
         T_NAV_NVRAM_vSaveWaypoint(w, slot, FALSE);
+        if (nav_nvram_unwritten(NAV_DIR_WAYPOINTS, slot)) {
+            // The flash cannot take it (full): the waypoint is not made, so
+            // the caller says it was not saved rather than created.
+            T_NAV_NVRAM_vDeleteWaypoint(slot, FALSE);
+            *w = before;
+            g_nav.s_nMaxUsedWaypointIndex[0] = usedBound;
+            // The default name it took goes to the next waypoint.
+            if (defaultName) T_NAV_vCancelWaypointCounterIncrease();
+            return NAV_NO_ID;
+        }
         if (g_nav.s_bTemporarilyEnableCLWCUpdateForAllModels)
             H_DATABASE_bUpdateValueU32(FCID("CLWC"), slot, P_NORMAL);
     }

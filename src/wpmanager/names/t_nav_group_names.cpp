@@ -8,6 +8,7 @@
 #include "navstore/store/t_nav_store.h"
 
 #include <cstdio>
+#include <cstring>
 
 // The counters before the last advance, for a form left without saving.
 S32 g_wpmOldGroupCount2Name = 0;
@@ -20,6 +21,21 @@ constexpr S32 kMaxNameNumber = 99999;
 
 void write_counter(FOURCHARID key, S32 value) {
     H_DATABASE_bUpdateEverythingS32(key, value, P_NORMAL, D_UNKNOWN, nullptr, DB_NO_TIMEOUT);
+}
+
+// A group of the store already bears the name. The counter lives in the
+// settings, which a power cut can take back to before the last group was
+// made while that group is on the flash: the next group would then bear
+// its name, and a new empty group equal to an empty one already in the
+// browsed group is refused as a link there and lost.
+bool group_name_taken(const char* name) {
+    for (U16 slot = 0; slot < NAV_MAX_WAYPOINTS; ++slot) {
+        const GROUP_SLOT* g = T_NAV_pGetGroupSlot(static_cast<U16>(NAV_ID_GROUP_BASE | slot));
+        if (g && (g->header.u8Status & WP_KIND_MASK) == WP_KIND_GROUP_HEADER &&
+            strncmp(g->header.sName, name, sizeof g->header.sName) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -45,9 +61,14 @@ const char* T_NAV_GROUP_pGetDefaultRouteName(void) {
 const char* T_NAV_GROUP_pGetDefaultGroupName(void) {
     static char name[16];
     const S32 g = db_valid_s32(FCID("SGID"), 1);
-    snprintf(name, sizeof name, "GP%03d",
-             static_cast<int>(g > kMaxNameNumber ? kMaxNameNumber : g));
-    write_counter(FCID("SGID"), g + 1);
+    S32 n = g;
+    for (;;) {
+        snprintf(name, sizeof name, "GP%03d",
+                 static_cast<int>(n > kMaxNameNumber ? kMaxNameNumber : n));
+        if (n >= kMaxNameNumber || !group_name_taken(name)) break;
+        ++n;
+    }
+    write_counter(FCID("SGID"), n + 1);
     g_wpmOldGroupCount2Name = g;
     return name;
 }

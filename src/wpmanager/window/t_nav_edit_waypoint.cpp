@@ -12,6 +12,7 @@
 #include "nav/maths/datum.h"
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav_alarm.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "unitlink/task/t_gateway.h"
 #include "unitlink/client/u_peerweave.h"
 
@@ -260,6 +261,8 @@ void T_NAV_vEWSaveCommon(void) {
     const U16 index = static_cast<U16>(s_WptEdit.nIndex);
     U_PEERWEAVE_u16SendWayPointEdit(index, &s_WptEdit.Waypoint);
     T_NAV_vSaveWaypoint(index, &s_WptEdit.Waypoint, FALSE, FALSE);
+    // The flash full: the store writes it once there is room.
+    if (nav_nvram_unwritten(NAV_DIR_WAYPOINTS, index)) T_NAV_vSetNavUIError(&lang::Memory_Full);
     U_PEERWEAVE_u16SendStorageUpdate();
     navedit::close();
     if (s_WptEdit.pSave) s_WptEdit.pSave(s_WptEdit.nIndex);

@@ -15,7 +15,9 @@
 #include "lang/nav.h"
 #include "lang/wpmanager.h"
 #include "nav/engine/t_nav.h"
+#include "nav/engine/t_nav_alarm.h"
 #include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_menu.h"
 #include "ui/client/u_fonts.h"
@@ -90,6 +92,16 @@ void click(bool good) {
 
 void redraw(void) {
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void say_not_stored(void) {
+    T_NAV_vSetNavUIError(&lang::Memory_Full);
+}
+
+void say_if_unwritten(U16 id) {
+    const S32 slot = id < NAV_MAX_WAYPOINTS ? id : NAV_GROUP_SLOT(id);
+    if (slot >= 0 && nav_nvram_unwritten(NAV_DIR_WAYPOINTS, static_cast<U16>(slot)))
+        say_not_stored();
 }
 
 WpmKind kind_of(U16 id) {

@@ -99,6 +99,7 @@ void save_new_group(const GROUP_HEADER_V1* form) {
     memcpy(h.sName, form->sName, sizeof h.sName);
     const U16 id = T_NAV_GROUP_DATA_nNewGroup(&h);
     if (id == NAV_NO_ID) return;
+    wpm::say_if_unwritten(id);
     T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, id);
     T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, id);
     snprintf(g_wpm.instruction, sizeof g_wpm.instruction, "%s",

@@ -251,6 +251,12 @@ namespace wpm {
 const char* text(LANG_TEXT* t);
 void click(bool good);
 void redraw(void);
+// A change the flash cannot take now (full): an item not made, or one the
+// store keeps and writes once there is room; either way the person is told
+// that the memory is full. say_if_unwritten tells it only when the record
+// of `id` (a waypoint or group slot) waits for its write.
+void say_not_stored(void);
+void say_if_unwritten(U16 id);
 // The kind of an item id (peer: a waypoint of a networked unit's table).
 WpmKind kind_of(U16 id);
 // The item's name as a NUL-ended copy (empty for a missing record).

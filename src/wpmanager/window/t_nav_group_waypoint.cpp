@@ -267,7 +267,10 @@ BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* w) {
 void T_NAV_GROUP_vWaypointSaveAs(void* pData, U16) {
     WAYPOINT w = *static_cast<WAYPOINT*>(pData);
     const U16 id = T_NAV_nAddWaypoint(&w, FALSE);
-    if (id == NAV_NO_ID) return;
+    if (id == NAV_NO_ID) {
+        wpm::say_not_stored();
+        return;
+    }
     T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, id);
     enter_again(id);
 }
@@ -328,7 +331,10 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 id) {
         T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
         shown = T_NAV_nAddWaypoint(&w, FALSE);
         T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
-        if (shown == NAV_NO_ID) return;
+        if (shown == NAV_NO_ID) {
+            wpm::say_not_stored();
+            return;
+        }
         T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, shown);
     } else {
         const WAYPOINT* stored = T_NAV_pGetWaypoint(id);
@@ -355,6 +361,7 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 id) {
             if (!T_GATEWAY_bLocalSupportGroupNavData() && !WP_IS_LOCKED(&updated))
                 U_PEERWEAVE_u16SendWayPointEdit(id, &updated);
             T_NAV_vSaveWaypoint(id, &updated, FALSE, FALSE);
+            wpm::say_if_unwritten(id);
         }
     }
     enter_again(shown);

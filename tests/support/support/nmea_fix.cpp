@@ -29,6 +29,13 @@ void SteadyFix::start(int fd) {
     });
 }
 
+void SteadyFix::restart(int fd) {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    stop_ = false;
+    start(fd);
+}
+
 void SteadyFix::move_to(const std::string& at) {
     std::lock_guard<std::mutex> hold(lock_);
     at_ = at;

@@ -25,6 +25,8 @@ class SteadyFix {
     SteadyFix& operator=(const SteadyFix&) = delete;
     ~SteadyFix();
     void start(int fd);
+    // Feeds another far end from now on (a unit started again).
+    void restart(int fd);
     void move_to(const std::string& at);
     void at_time(const std::string& time);
     void motion(const std::string& knots, const std::string& course);

@@ -34,15 +34,22 @@ const char* unit_program() {
 }
 
 Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<std::string> env,
-           std::vector<std::string> args, const std::string& netns, const std::string& parent) {
+           std::vector<std::string> args, const std::string& netns, const std::string& parent)
+    : env_(std::move(env)), args_(std::move(args)), netns_(netns) {
     std::string dir = parent + "/korvid-unit-XXXXXX";
     root_ = mkdtemp(dir.data()) ? dir : "";
     if (root_.empty()) return;
     if (prepare) prepare(root_);
     log_ = root_ + "/unit.log";
-    if (args.empty()) args.push_back("nodisclaimer");
-    for (const std::string& e : env)
+    if (args_.empty()) args_.push_back("nodisclaimer");
+    for (const std::string& e : env_)
         if (e == "KORVID_SIMULATOR=1") simulator_ = true;
+    spawn();
+}
+
+void Unit::spawn() {
+    exited_ = false;
+    status_ = 0;
     pid_ = support::fork_tied();
     if (pid_ == 0) {
         if (!freopen(log_.c_str(), "w", stdout) ||
@@ -53,20 +60,27 @@ Unit::Unit(const std::function<void(const std::string&)>& prepare, std::vector<s
         setenv("KORVID_NO_WINDOW", "1", 1);
         unsetenv("KORVID_IFACE");
         unsetenv("KORVID_CWD");
-        for (const std::string& e : env)
+        for (const std::string& e : env_)
             putenv(strdup(e.c_str()));
-        if (!netns.empty()) {
-            const int ns = open(("/run/netns/" + netns).c_str(), O_RDONLY | O_CLOEXEC);
+        if (!netns_.empty()) {
+            const int ns = open(("/run/netns/" + netns_).c_str(), O_RDONLY | O_CLOEXEC);
             if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(125);
             close(ns);
         }
         std::vector<char*> argv{const_cast<char*>(unit_program())};
-        for (std::string& a : args)
+        for (std::string& a : args_)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(unit_program(), argv.data());
         _exit(127);
     }
+}
+
+bool Unit::restart() {
+    if (root_.empty() || alive()) return false;
+    if (pid_ > 0 && !exited_) waitpid(pid_, nullptr, 0);
+    spawn();
+    return pid_ > 0;
 }
 
 Unit::~Unit() {

@@ -50,6 +50,10 @@ class Unit {
     void send_signal(int sig);
     // Waits for the unit to end (with the wait limit); false when it did not.
     bool ended(int limit_ms = kWaitLimitMs);
+    // Starts the program again on the same root, as the power coming back
+    // does, once the unit has ended (false while it runs). The log starts
+    // afresh.
+    bool restart();
     // A path under the unit's root ("/host/control" ...).
     std::string path(const std::string& p) const { return root_ + p; }
     const std::string& root() const { return root_; }
@@ -88,6 +92,9 @@ class Unit {
     void keys_by_script(const std::string& names) const;
 
   private:
+    void spawn();
+    std::vector<std::string> env_, args_;
+    std::string netns_;
     std::string root_, log_;
     mutable KeyPace pace_;
     bool simulator_ = false;
