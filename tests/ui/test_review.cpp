@@ -166,6 +166,10 @@ TEST_F(Review, SpeedChoiceAndPlaybackModeFollowEachOther) {
     // The user's choice drives the mode.
     H_DATABASE_bUpdateValueU32(kCPSM, PLAYBACK_MODE_FORWARD_SLOW, P_NORMAL);
     EXPECT_TRUE(eventually([&] { return u32(kCPSP) == PLAYBACK_MODE_FORWARD_SLOW; }));
+    // The mode's own notification, which writes the speed it reached, is
+    // handled before the next choice: else it would put back the speed
+    // over the pause chosen after it.
+    view_handled();
     H_DATABASE_bUpdateValueU32(kCPSM, PLAYBACK_MODE_PAUSED, P_NORMAL);
     EXPECT_TRUE(eventually([&] { return u32(kCPSP) == PLAYBACK_MODE_PAUSED; }));
     H_DATABASE_bUpdateValueU32(kCPSP, PLAYBACK_MODE_STOP, P_NORMAL);
