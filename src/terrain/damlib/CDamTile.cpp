@@ -6,9 +6,12 @@
 #include "core/runtime/h_memory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 DamLoadBlockCallback DamTile_sLoadBlockCallback = DoLoadBlock;
 float (*DamTile_sNormTable)[3] = nullptr;
@@ -571,6 +574,73 @@ int refine_tile(DamTile* t, int* vertices, uint16_t* normals, int* water, int ca
     return n;
 }
 
+// Each node splits on its own error, so a triangle's edge may have, at its
+// midpoint, the corner of its finer neighbour's triangles (a T-junction):
+// drawn as they are, the two sides do not share that edge's pixels, and
+// what lies behind shows through along it. Such a triangle is split at that
+// vertex, again while a half still has one, so that every edge is shared
+// whole; within `capacity` vertices, the rest kept as they came. Works on
+// an unindexed triangle list in grid units, before placement; the water
+// level and the normal code go with their vertex. Returns the vertices now
+// in the list.
+int close_t_junctions(int* vertices, uint16_t* normals, int* water, int n, int capacity) {
+    const auto key = [](const int* v) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(v[0])) << 32) |
+               static_cast<uint32_t>(v[1]);
+    };
+    std::unordered_map<uint64_t, int> at;
+    at.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        at.try_emplace(key(vertices + 3 * i), i);
+    // The vertex at the middle of edge (a, b), or -1.
+    const auto middle = [&](int a, int b) {
+        const int64_t x = int64_t{vertices[3 * a]} + vertices[3 * b];
+        const int64_t y = int64_t{vertices[3 * a + 1]} + vertices[3 * b + 1];
+        // An edge of no length has no middle apart from its ends.
+        if ((x & 1) != 0 || (y & 1) != 0 || key(vertices + 3 * a) == key(vertices + 3 * b))
+            return -1;
+        const int m[2] = {static_cast<int>(x / 2), static_cast<int>(y / 2)};
+        const auto it = at.find(key(m));
+        return it == at.end() ? -1 : it->second;
+    };
+    std::vector<int> out; // the new list's vertices by their number in the old one
+    out.reserve(static_cast<size_t>(n));
+    std::vector<std::array<int, 3>> pending;
+    int room = capacity - n; // vertices a split may still add
+    for (int t = 0; t + 3 <= n; t += 3) {
+        pending.push_back({t, t + 1, t + 2});
+        while (!pending.empty()) {
+            const std::array<int, 3> tri = pending.back();
+            pending.pop_back();
+            bool split = false;
+            for (int e = 0; e < 3 && room >= 3 && !split; ++e) {
+                const int a = tri[e], b = tri[(e + 1) % 3], c = tri[(e + 2) % 3];
+                const int m = middle(a, b);
+                if (m < 0) continue;
+                // Same turn as the whole, so the halves face as it did.
+                pending.push_back({m, b, c});
+                pending.push_back({a, m, c});
+                room -= 3;
+                split = true;
+            }
+            if (!split) out.insert(out.end(), tri.begin(), tri.end());
+        }
+    }
+    if (static_cast<int>(out.size()) == n) return n;
+    std::vector<int> xyz(vertices, vertices + 3 * n);
+    std::vector<int> level;
+    if (water != nullptr) level.assign(water, water + n);
+    std::vector<uint16_t> codes;
+    if (normals != nullptr) codes.assign(normals, normals + n);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const size_t from = static_cast<size_t>(out[i]);
+        std::copy_n(&xyz[3 * from], 3, vertices + 3 * i);
+        if (water != nullptr) water[i] = level[from];
+        if (normals != nullptr) normals[i] = codes[from];
+    }
+    return static_cast<int>(out.size());
+}
+
 // Water level minus height where the vertex is under water, else 0.
 void water_depths(const int* vertices, int* water, int n) {
     for (int i = 0; i < n; ++i) {
@@ -623,7 +693,8 @@ void fixed_tex(const DamTile* t, const int* v, int* tex, bool flip) {
 
 int refine_fixed(DamTile* t, int* vertices, int* water, int* texCoords, int capacity,
                  const DamIndexDesc* desc) {
-    const int n = refine_tile(t, vertices, nullptr, water, capacity, desc, false);
+    int n = refine_tile(t, vertices, nullptr, water, capacity, desc, false);
+    if (desc == nullptr) n = close_t_junctions(vertices, nullptr, water, n, capacity);
     if (water != nullptr) water_depths(vertices, water, n);
     const Placement p = placement(t);
     for (int i = 0; i < n; ++i) {
@@ -672,7 +743,8 @@ int refine_float(DamTile* t, float* vertices, float* normals, float* water, floa
     static_assert(sizeof(int) == sizeof(float));
     int* iv = reinterpret_cast<int*>(vertices);
     int* iw = reinterpret_cast<int*>(water);
-    const int n = refine_tile(t, iv, codes, iw, capacity, desc, true);
+    int n = refine_tile(t, iv, codes, iw, capacity, desc, true);
+    if (desc == nullptr) n = close_t_junctions(iv, codes, iw, n, capacity);
     if (iw != nullptr) water_depths(iv, iw, n);
     const Placement p = placement(t);
     const float texScale = t->gridSize > 1 ? 0.125f / static_cast<float>(t->gridSize - 1) : 0.0f;
