@@ -6,11 +6,9 @@
 #include "core/runtime/h_memory.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 DamLoadBlockCallback DamTile_sLoadBlockCallback = DoLoadBlock;
@@ -581,64 +579,90 @@ int refine_tile(DamTile* t, int* vertices, uint16_t* normals, int* water, int ca
 // vertex, again while a half still has one, so that every edge is shared
 // whole; within `capacity` vertices, the rest kept as they came. Works on
 // an unindexed triangle list in grid units, before placement; the water
-// level and the normal code go with their vertex. Returns the vertices now
-// in the list.
+// level and the normal code go with their vertex. A split triangle keeps
+// its place with one half, the other half goes to the end of the list.
+// Returns the vertices now in the list.
 int close_t_junctions(int* vertices, uint16_t* normals, int* water, int n, int capacity) {
     const auto key = [](const int* v) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(v[0])) << 32) |
                static_cast<uint32_t>(v[1]);
     };
-    std::unordered_map<uint64_t, int> at;
-    at.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        at.try_emplace(key(vertices + 3 * i), i);
-    // The vertex at the middle of edge (a, b), or -1.
-    const auto middle = [&](int a, int b) {
+    // Each position's vertex, in an open-addressed table with more slots
+    // than vertices (a general map costs the refinement more than its own
+    // work; a list names each position some six times, so the table stays
+    // sparse). One task refines: the table is kept from one call to the
+    // next, a slot counting as filled only when it holds this call's number.
+    struct Corner {
+        uint64_t key;
+        int xyz[3];
+        int water;
+        uint32_t call;
+        uint16_t normal;
+    };
+    static std::vector<Corner> table;
+    static uint32_t call = 0;
+    size_t slots = 16;
+    while (slots <= static_cast<size_t>(n))
+        slots *= 2;
+    if (table.size() < slots || ++call == 0) {
+        table.assign(std::max(slots, table.size()), Corner{});
+        call = 1;
+    }
+    const size_t mask = table.size() - 1;
+    const auto slot_of = [&](uint64_t k) -> Corner& {
+        size_t i = static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (table[i].call == call && table[i].key != k)
+            i = (i + 1) & mask;
+        return table[i];
+    };
+    for (int i = 0; i < n; ++i) {
+        const int* v = vertices + 3 * i;
+        Corner& c = slot_of(key(v));
+        if (c.call == call) continue;
+        c = Corner{key(v),
+                   {v[0], v[1], v[2]},
+                   water != nullptr ? water[i] : 0,
+                   call,
+                   normals != nullptr ? normals[i] : uint16_t{0}};
+    }
+    // The corner at the middle of edge (a, b), or none.
+    const auto middle = [&](int a, int b) -> const Corner* {
         const int64_t x = int64_t{vertices[3 * a]} + vertices[3 * b];
         const int64_t y = int64_t{vertices[3 * a + 1]} + vertices[3 * b + 1];
         // An edge of no length has no middle apart from its ends.
         if ((x & 1) != 0 || (y & 1) != 0 || key(vertices + 3 * a) == key(vertices + 3 * b))
-            return -1;
+            return nullptr;
         const int m[2] = {static_cast<int>(x / 2), static_cast<int>(y / 2)};
-        const auto it = at.find(key(m));
-        return it == at.end() ? -1 : it->second;
+        const Corner& c = slot_of(key(m));
+        return c.call == call ? &c : nullptr;
     };
-    std::vector<int> out; // the new list's vertices by their number in the old one
-    out.reserve(static_cast<size_t>(n));
-    std::vector<std::array<int, 3>> pending;
-    int room = capacity - n; // vertices a split may still add
-    for (int t = 0; t + 3 <= n; t += 3) {
-        pending.push_back({t, t + 1, t + 2});
-        while (!pending.empty()) {
-            const std::array<int, 3> tri = pending.back();
-            pending.pop_back();
-            bool split = false;
-            for (int e = 0; e < 3 && room >= 3 && !split; ++e) {
-                const int a = tri[e], b = tri[(e + 1) % 3], c = tri[(e + 2) % 3];
-                const int m = middle(a, b);
-                if (m < 0) continue;
-                // Same turn as the whole, so the halves face as it did.
-                pending.push_back({m, b, c});
-                pending.push_back({a, m, c});
-                room -= 3;
-                split = true;
-            }
-            if (!split) out.insert(out.end(), tri.begin(), tri.end());
+    const auto put = [&](int to, const Corner& c) {
+        std::copy_n(c.xyz, 3, vertices + 3 * to);
+        if (water != nullptr) water[to] = c.water;
+        if (normals != nullptr) normals[to] = c.normal;
+    };
+    const auto move = [&](int to, int from) {
+        std::copy_n(vertices + 3 * from, 3, vertices + 3 * to);
+        if (water != nullptr) water[to] = water[from];
+        if (normals != nullptr) normals[to] = normals[from];
+    };
+    int count = n - n % 3;
+    for (int t = 0; t < count; t += 3) {
+        for (int e = 0; e < 3 && count + 3 <= capacity; ++e) {
+            const int a = t + e, b = t + (e + 1) % 3, c = t + (e + 2) % 3;
+            const Corner* m = middle(a, b);
+            if (!m) continue;
+            // Both halves turn as the whole did: (m, b, c) at the end,
+            // (a, m, c) in its place, which is looked at again.
+            put(count, *m);
+            move(count + 1, b);
+            move(count + 2, c);
+            count += 3;
+            put(b, *m);
+            e = -1;
         }
     }
-    if (static_cast<int>(out.size()) == n) return n;
-    std::vector<int> xyz(vertices, vertices + 3 * n);
-    std::vector<int> level;
-    if (water != nullptr) level.assign(water, water + n);
-    std::vector<uint16_t> codes;
-    if (normals != nullptr) codes.assign(normals, normals + n);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const size_t from = static_cast<size_t>(out[i]);
-        std::copy_n(&xyz[3 * from], 3, vertices + 3 * i);
-        if (water != nullptr) water[i] = level[from];
-        if (normals != nullptr) normals[i] = codes[from];
-    }
-    return static_cast<int>(out.size());
+    return count == n - n % 3 ? n : count;
 }
 
 // Water level minus height where the vertex is under water, else 0.
