@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -529,6 +530,43 @@ TEST_F(DamLibTest, ScreenErrorCoarsensFarAway) {
     ASSERT_GT(nearCount, 0);
     ASSERT_GT(farCount, 0);
     EXPECT_LT(nearArea / nearCount, farArea / farCount);
+}
+
+// Where fine triangles near the eye meet coarse ones farther off, the coarse
+// edge is split at the fine corner on it: no corner of the mesh lies at the
+// middle of another triangle's edge (there the two sides would leave a
+// crack when drawn), in the fixed and the float list alike, and the mesh
+// still covers the tile once.
+TEST_F(DamLibTest, CoarseAndFineTrianglesMeetAtWholeEdges) {
+    ASSERT_EQ(open({{"T0", 0, 0, 32}}, make_record(kRidge), 33), 1);
+    ASSERT_EQ(LoadTile(0), 1);
+    SetFieldOfViewParams(60, 60, 800);
+    SetCameraViewDirection(1, 1, -0.7f);
+    SetCameraPos(-15, -15, 15);
+    SetScreenError(22);
+    std::vector<int> v(3 * 8192), uv(2 * 8192);
+    const int n = RefineTileMesh_Fix(0, v.data(), nullptr, uv.data(), 8192);
+    ASSERT_GT(n, 0);
+    std::vector<float> fv(3 * 8192);
+    ASSERT_EQ(RefineTileMesh(0, fv.data(), nullptr, nullptr, nullptr, 8192), n);
+    std::set<std::pair<int, int>> corners;
+    for (int i = 0; i < n; ++i) {
+        corners.insert({v[3 * i], v[3 * i + 1]});
+        EXPECT_FLOAT_EQ(fv[3 * i], v[3 * i] / 8.0f) << i;
+    }
+    int open_edges = 0;
+    double area = 0;
+    for (int t = 0; t < n; t += 3) {
+        area += tri_area(&v[3 * t]);
+        for (int e = 0; e < 3; ++e) {
+            const int* a = &v[3 * (t + e)];
+            const int* b = &v[3 * (t + (e + 1) % 3)];
+            const int x = a[0] + b[0], y = a[1] + b[1];
+            open_edges += x % 2 == 0 && y % 2 == 0 && corners.count({x / 2, y / 2}) != 0;
+        }
+    }
+    EXPECT_EQ(open_edges, 0);
+    EXPECT_DOUBLE_EQ(area, 32.0 * 32.0);
 }
 
 // Records the engine cannot hold are refused at load.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 DamLoadBlockCallback DamTile_sLoadBlockCallback = DoLoadBlock;
 float (*DamTile_sNormTable)[3] = nullptr;
@@ -571,6 +572,99 @@ int refine_tile(DamTile* t, int* vertices, uint16_t* normals, int* water, int ca
     return n;
 }
 
+// Each node splits on its own error, so a triangle's edge may have, at its
+// midpoint, the corner of its finer neighbour's triangles (a T-junction):
+// drawn as they are, the two sides do not share that edge's pixels, and
+// what lies behind shows through along it. Such a triangle is split at that
+// vertex, again while a half still has one, so that every edge is shared
+// whole; within `capacity` vertices, the rest kept as they came. Works on
+// an unindexed triangle list in grid units, before placement; the water
+// level and the normal code go with their vertex. A split triangle keeps
+// its place with one half, the other half goes to the end of the list.
+// Returns the vertices now in the list.
+int close_t_junctions(int* vertices, uint16_t* normals, int* water, int n, int capacity) {
+    const auto key = [](const int* v) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(v[0])) << 32) |
+               static_cast<uint32_t>(v[1]);
+    };
+    // Each position's vertex, in an open-addressed table with more slots
+    // than vertices (a general map costs the refinement more than its own
+    // work; a list names each position some six times, so the table stays
+    // sparse). One task refines: the table is kept from one call to the
+    // next, a slot counting as filled only when it holds this call's number.
+    struct Corner {
+        uint64_t key;
+        int xyz[3];
+        int water;
+        uint32_t call;
+        uint16_t normal;
+    };
+    static std::vector<Corner> table;
+    static uint32_t call = 0;
+    size_t slots = 16;
+    while (slots <= static_cast<size_t>(n))
+        slots *= 2;
+    if (table.size() < slots || ++call == 0) {
+        table.assign(std::max(slots, table.size()), Corner{});
+        call = 1;
+    }
+    const size_t mask = table.size() - 1;
+    const auto slot_of = [&](uint64_t k) -> Corner& {
+        size_t i = static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (table[i].call == call && table[i].key != k)
+            i = (i + 1) & mask;
+        return table[i];
+    };
+    for (int i = 0; i < n; ++i) {
+        const int* v = vertices + 3 * i;
+        Corner& c = slot_of(key(v));
+        if (c.call == call) continue;
+        c = Corner{key(v),
+                   {v[0], v[1], v[2]},
+                   water != nullptr ? water[i] : 0,
+                   call,
+                   normals != nullptr ? normals[i] : uint16_t{0}};
+    }
+    // The corner at the middle of edge (a, b), or none.
+    const auto middle = [&](int a, int b) -> const Corner* {
+        const int64_t x = int64_t{vertices[3 * a]} + vertices[3 * b];
+        const int64_t y = int64_t{vertices[3 * a + 1]} + vertices[3 * b + 1];
+        // An edge of no length has no middle apart from its ends.
+        if ((x & 1) != 0 || (y & 1) != 0 || key(vertices + 3 * a) == key(vertices + 3 * b))
+            return nullptr;
+        const int m[2] = {static_cast<int>(x / 2), static_cast<int>(y / 2)};
+        const Corner& c = slot_of(key(m));
+        return c.call == call ? &c : nullptr;
+    };
+    const auto put = [&](int to, const Corner& c) {
+        std::copy_n(c.xyz, 3, vertices + 3 * to);
+        if (water != nullptr) water[to] = c.water;
+        if (normals != nullptr) normals[to] = c.normal;
+    };
+    const auto move = [&](int to, int from) {
+        std::copy_n(vertices + 3 * from, 3, vertices + 3 * to);
+        if (water != nullptr) water[to] = water[from];
+        if (normals != nullptr) normals[to] = normals[from];
+    };
+    int count = n - n % 3;
+    for (int t = 0; t < count; t += 3) {
+        for (int e = 0; e < 3 && count + 3 <= capacity; ++e) {
+            const int a = t + e, b = t + (e + 1) % 3, c = t + (e + 2) % 3;
+            const Corner* m = middle(a, b);
+            if (!m) continue;
+            // Both halves turn as the whole did: (m, b, c) at the end,
+            // (a, m, c) in its place, which is looked at again.
+            put(count, *m);
+            move(count + 1, b);
+            move(count + 2, c);
+            count += 3;
+            put(b, *m);
+            e = -1;
+        }
+    }
+    return count == n - n % 3 ? n : count;
+}
+
 // Water level minus height where the vertex is under water, else 0.
 void water_depths(const int* vertices, int* water, int n) {
     for (int i = 0; i < n; ++i) {
@@ -623,7 +717,8 @@ void fixed_tex(const DamTile* t, const int* v, int* tex, bool flip) {
 
 int refine_fixed(DamTile* t, int* vertices, int* water, int* texCoords, int capacity,
                  const DamIndexDesc* desc) {
-    const int n = refine_tile(t, vertices, nullptr, water, capacity, desc, false);
+    int n = refine_tile(t, vertices, nullptr, water, capacity, desc, false);
+    if (desc == nullptr) n = close_t_junctions(vertices, nullptr, water, n, capacity);
     if (water != nullptr) water_depths(vertices, water, n);
     const Placement p = placement(t);
     for (int i = 0; i < n; ++i) {
@@ -672,7 +767,8 @@ int refine_float(DamTile* t, float* vertices, float* normals, float* water, floa
     static_assert(sizeof(int) == sizeof(float));
     int* iv = reinterpret_cast<int*>(vertices);
     int* iw = reinterpret_cast<int*>(water);
-    const int n = refine_tile(t, iv, codes, iw, capacity, desc, true);
+    int n = refine_tile(t, iv, codes, iw, capacity, desc, true);
+    if (desc == nullptr) n = close_t_junctions(iv, codes, iw, n, capacity);
     if (iw != nullptr) water_depths(iv, iw, n);
     const Placement p = placement(t);
     const float texScale = t->gridSize > 1 ? 0.125f / static_cast<float>(t->gridSize - 1) : 0.0f;
