@@ -343,7 +343,8 @@ TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
     ASSERT_NE(system(("dd if=/dev/zero of='" + filler + "' bs=4k 2>/dev/null").c_str()), -1);
     const int fd = u.far_end("ttyS0");
     ASSERT_GE(fd, 0);
-    const FixFeeder fixes(fd);
+    std::optional<FixFeeder> fixes;
+    fixes.emplace(fd);
     const auto feed = [] {};
     ASSERT_TRUE(nav_press_until(
         u, "MARK", feed,
@@ -356,6 +357,9 @@ TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
     // The name the refused mark took is the next one's.
     ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] { return u.logged(" Created"); })) << u.log();
     EXPECT_TRUE(u.logged("Waypoint WP001 Created")) << u.log();
+    // The receiver stops before the power goes: it would write to a port
+    // whose unit is gone.
+    fixes.reset();
     u.send_signal(SIGKILL);
     ASSERT_TRUE(u.ended());
     // The waypoint's file: its name among the records.
