@@ -12,8 +12,10 @@
 #include "ui/framework/t_startup_edit_internal.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -254,6 +256,29 @@ TEST(StartupEdit, ConfirmationKeepsTenLinesAndItsOwnText) {
     EXPECT_TRUE(send(KEY_MASK_EXIT));
     EXPECT_EQ(s_pConf, nullptr);
     EXPECT_FALSE(send(KEY_MASK_EXIT)) << "no box left";
+}
+
+// The view task draws the first box while the start-up task answers it: the
+// answered box must outlive the draw that holds it (under the sanitizer a
+// box freed mid-draw is a use after free).
+TEST(StartupEdit, ABoxAnsweredWhileItIsDrawnOutlivesTheDraw) {
+    start_ui();
+    std::atomic<bool> stop{false};
+    std::thread view([&stop] {
+        Canvas c;
+        while (!stop.load())
+            T_STARTUP_EDIT_vRenderConf(c.bmp, nullptr);
+    });
+    for (int i = 0; i < 300; ++i) {
+        T_STARTUP_EDIT_vConfirmationSetup("First of two questions, drawn while it goes?", nullptr,
+                                          nullptr);
+        T_STARTUP_EDIT_vConfirmationSetup("Second?", nullptr, nullptr);
+        send(KEY_MASK_EXIT);
+        send(KEY_MASK_CURSOR, CURSOR_WEST);
+    }
+    stop = true;
+    view.join();
+    EXPECT_EQ(s_pConf, nullptr);
 }
 
 TEST_F(IPEditor, EditorAndBoxPictures) {

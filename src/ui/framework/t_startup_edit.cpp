@@ -20,6 +20,7 @@ namespace startup_edit {
 STARTUP_EDIT_STATE s_eStartupEditState = STARTUP_EDIT_NONE;
 IPA_EDIT s_IPAddressEdit{};
 STARTUP_CONF_NODE* s_pConf = nullptr;
+std::mutex s_confLock;
 
 } // namespace startup_edit
 
@@ -236,12 +237,17 @@ void exit_key() {
 
 // Removes the first box; with the queue empty the keys and the layer go.
 void remove_first_box() {
-    STARTUP_CONF_NODE* n = s_pConf;
-    if (!n) return;
-    s_pConf = n->pNext;
-    H_MEMORY_vFree(n->pStatement);
-    H_MEMORY_vFree(n);
-    if (!s_pConf) {
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(s_confLock);
+        STARTUP_CONF_NODE* n = s_pConf;
+        if (!n) return;
+        s_pConf = n->pNext;
+        last = s_pConf == nullptr;
+        H_MEMORY_vFree(n->pStatement);
+        H_MEMORY_vFree(n);
+    }
+    if (last) {
         U_KEYBOARD_bUnregisterKeys(M_STARTUP, kKeysButPower);
         U_VIEW_bUnRegisterLayer(STARTUP_CONF_LAYER);
     }
@@ -340,11 +346,15 @@ void T_STARTUP_EDIT_vConfirmationSetup(const char* pStatement, STARTUP_CONF_FP p
                                                        kConfLineWidth);
     n->nLines = count < kConfLines ? count : kConfLines;
     std::memcpy(n->lines, all, sizeof(LINEOFTEXT) * static_cast<size_t>(n->nLines));
-    const bool first = s_pConf == nullptr;
-    STARTUP_CONF_NODE** tail = &s_pConf;
-    while (*tail)
-        tail = &(*tail)->pNext;
-    *tail = n;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(s_confLock);
+        first = s_pConf == nullptr;
+        STARTUP_CONF_NODE** tail = &s_pConf;
+        while (*tail)
+            tail = &(*tail)->pNext;
+        *tail = n;
+    }
     if (first) {
         register_keys();
         U_VIEW_bRegisterLayer(T_STARTUP_EDIT_vRenderConf, STARTUP_CONF_LAYER, USED_BY_ALL, 0, 0,

@@ -149,6 +149,7 @@ void T_STARTUP_EDIT_vRenderIPAddressSetup(BITMAP* pBitmap, WINDOW_SPECIFICATION_
 }
 
 void T_STARTUP_EDIT_vRenderConf(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+    std::lock_guard<std::mutex> lock(s_confLock);
     const STARTUP_CONF_NODE* n = s_pConf;
     if (!pBitmap || !n) return;
     BITMAP* b = pBitmap;

@@ -2,6 +2,8 @@
 // handlers, the renderers and the tests.
 #pragma once
 
+#include <mutex>
+
 #include "ui/framework/t_startup_edit.h"
 #include "ui/client/u_dialog.h"
 
@@ -53,5 +55,9 @@ struct STARTUP_CONF_NODE {
 extern STARTUP_EDIT_STATE s_eStartupEditState;
 extern IPA_EDIT s_IPAddressEdit;
 extern STARTUP_CONF_NODE* s_pConf;
+// Held by the view task while it draws the first box and by the start-up
+// task while it links or frees a box: a box answered while it is being drawn
+// is freed only once the draw has let go of it.
+extern std::mutex s_confLock;
 
 } // namespace startup_edit
