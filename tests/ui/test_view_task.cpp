@@ -15,6 +15,7 @@
 #include "graphics/graphics.h"
 #include "platform/services/t_mmc.h"
 #include "ui/framework/t_view.h"
+#include "ui/framework/t_view_internal.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -256,6 +257,43 @@ TEST_F(ViewTask, ViewThatIsGoneGivesGreyAndTheNextView) {
     L_CLOCK_Sleep(300);
     H_DATABASE_bUpdateValueBoolean(shown, TRUE, P_NORMAL);
     ASSERT_TRUE(eventually([] { return current_view() == COLOR_TEST6_PRIORITY; }));
+}
+
+// The start view the unit was left in registers late; meanwhile a start
+// screen that goes hands over to the view after it. That hand-over must not
+// open the unit on another view: the start view is still awaited, and shown
+// once it comes.
+TEST_F(ViewTask, AStartScreensHandOverWaitsForTheStartView) {
+    ASSERT_TRUE(register_layer(fill_window, COLOR_TEST7_PRIORITY, USED_BY_NONE, 0x4208));
+    view_await_start_view(COLOR_TEST2_PRIORITY);
+    set_view(COLOR_TEST2_PRIORITY);
+    ASSERT_TRUE(eventually([] { return current_view() == COLOR_TEST2_PRIORITY; }));
+    // A start screen's own view, gone, asks for its replacement after the
+    // start view was asked for.
+    set_view(VIDEO_OUT_COLOR_BAR_PRIORITY);
+    ASSERT_TRUE(eventually([] {
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        return current_view() == COLOR_TEST2_PRIORITY;
+    }));
+    EXPECT_TRUE(support::holds_for(
+        [] {
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+            return current_view() == COLOR_TEST2_PRIORITY;
+        },
+        400))
+        << "the shown view " << current_view() << " replaced the awaited start view";
+    ASSERT_TRUE(register_layer(fill_window, COLOR_TEST2_PRIORITY, USED_BY_NONE, 0x0410));
+    ASSERT_TRUE(eventually([] {
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        return at(screen(), 400, 400) == 0x0410;
+    }));
+    // Once it has come, a view that goes is replaced as usual.
+    set_view(VIDEO_OUT_COLOR_BAR_PRIORITY);
+    ASSERT_TRUE(eventually([] {
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        const S32 v = current_view();
+        return v == COLOR_TEST7_PRIORITY || v == COLOR_TEST2_PRIORITY;
+    }));
 }
 
 // The remote's data page paints the whole screen over the view: an overlay

@@ -177,12 +177,32 @@ bool covers_the_view(LAYER_ID layer) {
 // waited for) and the bound has not passed.
 bool awaiting_start_view(LAYER_ID c) {
     if (c == NO_VIEW_PRIORITY || c != s_awaitedView.load()) return false;
-    for (const LAYER_ITEM* p = s_playerHeadPointer; p; p = p->next)
-        if (p->layer == c) return false;
+    for (const LAYER_ITEM* p = s_playerHeadPointer; p; p = p->next) {
+        if (p->layer == c) {
+            // There but hidden: the start goes on without it.
+            s_awaitedView.store(NO_VIEW_PRIORITY);
+            return false;
+        }
+    }
     if (ui_clock_ms() - s_awaitedSinceMs.load() < kStartViewWaitMs) return true;
     s_awaitedView.store(NO_VIEW_PRIORITY);
     log_me("view %d did not come at the start", static_cast<int>(c));
     return false;
+}
+
+// The view shown in place of one that is not there. While the start view is
+// awaited, that is the start view: the start screens hand over to the view
+// after them as they go, and such a hand-over, coming after the start view
+// was asked for, would otherwise open the unit on another view.
+LAYER_ID replacement_for(LAYER_ID gone) {
+    const LAYER_ID awaited = static_cast<LAYER_ID>(s_awaitedView.load());
+    if (awaited != NO_VIEW_PRIORITY && awaited != gone &&
+        ui_clock_ms() - s_awaitedSinceMs.load() < kStartViewWaitMs) {
+        log_me("view %d is not there, the start view %d is awaited", static_cast<int>(gone),
+               static_cast<int>(awaited));
+        return awaited;
+    }
+    return stand_in_for(gone);
 }
 
 void T_VIEW_vHandleRefreshDisplay() {
@@ -215,7 +235,7 @@ void T_VIEW_vHandleRefreshDisplay() {
     } else if (!view) {
         // The new choice comes back as a notification; this frame is drawn
         // grey for the view that is gone.
-        H_DATABASE_bUpdateValueS32(kCVEW, stand_in_for(c), P_NORMAL);
+        H_DATABASE_bUpdateValueS32(kCVEW, replacement_for(c), P_NORMAL);
         G_BMP_vSet(b, entry(kNoViewEntry));
     } else {
         overlays = draw_view(b, view);
@@ -353,7 +373,7 @@ void on_unregister(MSG_UNREGISTER_LAYER* m) {
     m->flag = T_VIEW_bRemoveLayer(m->layer, m->eLocation);
     // Also when only one window of the current split view went.
     if (m->layer == s_windowSpec.currentLayer)
-        H_DATABASE_bUpdateValueS32(kCVEW, stand_in_for(s_windowSpec.currentLayer), P_NORMAL);
+        H_DATABASE_bUpdateValueS32(kCVEW, replacement_for(s_windowSpec.currentLayer), P_NORMAL);
 }
 
 void T_VIEW_vHandleRunSystem() {
