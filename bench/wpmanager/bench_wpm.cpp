@@ -15,6 +15,7 @@
 //
 // The store lives under a temporary KORVID_ROOT of its own.
 #include "wpmanager/window/t_nav_group.h"
+#include "support/nav_store_reset.h"
 #include "wpmanager/window/t_nav_group_actions.h"
 #include "wpmanager/window/t_nav_group_forms.h"
 #include "wpmanager/window/t_nav_group_priv.h"
@@ -54,12 +55,7 @@ constexpr double kGoalMs = 50;
 
 // An empty store and settings database.
 void fresh_store() {
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-    T_NAV_NVRAM_vErase();
-    T_NAV_vResetStore();
-    T_NAV_vInitTracksWaypointsRoutes();
+    nav_test::fresh_settings_and_store();
 }
 
 // The i-th own waypoint of the full root: names of two letters and a

@@ -21,7 +21,7 @@
 #include "ui/framework/t_alarm.h"
 #include "ui/client/u_menu.h"
 
-#include "nav_store_reset.h"
+#include "support/nav_store_reset.h"
 
 #include "fakes/contour.h"
 

@@ -4,6 +4,7 @@
 // start, waypoint deletion). Key clicks are read from their semaphores,
 // menu and key registrations from the mails the handler sends.
 #include "nav_key_mails.h"
+#include "support/nav_store_reset.h"
 #include "nav_settings.h"
 
 #include "core/runtime/h_database.h"
@@ -51,12 +52,7 @@ struct MenuMail {
 class NavKeys : public ::testing::Test {
   protected:
     void SetUp() override {
-        H_DATABASE_vInit();
-        U_CONVERT_vInitialiseConversionUtility();
-        H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-        T_NAV_NVRAM_vErase();
-        T_NAV_vResetStore();
-        T_NAV_vInitTracksWaypointsRoutes();
+        nav_test::fresh_settings_and_store();
         navengine::reset_all_for_test();
         db_publish_task_mailbox(FCID("TALR"), M_ALARM, "Alarm Task Mailbox");
         db_publish_task_mailbox(FCID("TKBD"), M_KEYB, "Keyboard Task Mailbox");

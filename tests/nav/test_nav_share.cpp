@@ -11,7 +11,7 @@
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 
-#include "nav_store_reset.h"
+#include "support/nav_store_reset.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "wpmanager/window/t_nav_group.h"
+#include "support/nav_store_reset.h"
 #include "wpmanager/window/t_nav_group_priv.h"
 
 #include "core/runtime/h_database.h"
@@ -36,12 +37,7 @@ struct Clicks {
 class Manager : public ::testing::Test {
   protected:
     void SetUp() override {
-        H_DATABASE_vInit();
-        U_CONVERT_vInitialiseConversionUtility();
-        H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-        T_NAV_NVRAM_vErase();
-        T_NAV_vResetStore();
-        T_NAV_vInitTracksWaypointsRoutes();
+        nav_test::fresh_settings_and_store();
         g_wpm = WpmState{};
         g_wpmClicks = WpmClicks{};
         root = T_NAV_GROUP_DATA_nGetRootGroup();
