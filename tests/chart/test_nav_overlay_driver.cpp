@@ -2,6 +2,7 @@
 // order, under which locks and with which flags, over a chart pane and the
 // radar picture; the proximity flags of the ten nearest candidates.
 #include "fakes/overlay_renderers.h"
+#include "support/nav_store_reset.h"
 
 #include "chart/views/t_chart_nav.h"
 #include "chart/views/t_chart_view.h"
@@ -46,12 +47,7 @@ constexpr S32 kY = 5000000;
 class Driver : public ::testing::Test {
   protected:
     void SetUp() override {
-        H_DATABASE_vInit();
-        U_CONVERT_vInitialiseConversionUtility();
-        H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-        T_NAV_NVRAM_vErase();
-        T_NAV_vResetStore();
-        T_NAV_vInitTracksWaypointsRoutes();
+        nav_test::fresh_settings_and_store();
         T_NMEA_vAisInit();
         g_overlay_calls.clear();
         g_overlay_flag_candidates = false;
