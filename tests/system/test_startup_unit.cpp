@@ -439,12 +439,13 @@ TEST(StartupUnit, TheFirstStartOpensTheQuickConfigurationAndKeepsItsChoices) {
 
 namespace {
 
-// The chart view stepped to by VIEW from a first start with a fix, the
-// unit powered off by POWER held through the countdown (which keeps the
-// view) and started again on its store with the fix: it opens on the chart
-// view it was left in, though the chart view registers only after the
-// first frames are drawn, and stays on it.
-TEST(StartupUnit, ARestartOpensOnTheViewTheUnitWasLeftIn) {
+// The chart view stepped to by VIEW from a first start with a fix, the unit
+// stopped and started again on its store with the fix: it opens on the chart
+// view it was left in, though the chart view registers only after the first
+// frames are drawn, and stays on it. Both stops keep the view: POWER held
+// through the countdown, and a termination signal (the PC's stop, which
+// saves the settings changed since the last save).
+void restart_opens_on_the_chart_view(bool power_off) {
     const support::TempDir keep("korvid-view");
     const std::string& kept = keep.path();
     {
@@ -457,8 +458,10 @@ TEST(StartupUnit, ARestartOpensOnTheViewTheUnitWasLeftIn) {
             return u.dump("charts").find("available 1") != std::string::npos;
         })) << u.log();
         ASSERT_TRUE(support::to_chart_view(u));
-        u.keys("POWER:hold=4000");
-        ASSERT_TRUE(u.ended(60000)) << u.log();
+        if (power_off) {
+            u.keys("POWER:hold=4000");
+            ASSERT_TRUE(u.ended(60000)) << u.log();
+        }
         ASSERT_TRUE(support::stop_and_keep_store(u, kept));
     }
     Unit again(support::kept_store(kept));
@@ -468,6 +471,14 @@ TEST(StartupUnit, ARestartOpensOnTheViewTheUnitWasLeftIn) {
     ASSERT_TRUE(again.started()) << again.log();
     EXPECT_TRUE(support::view_settled(again, "28", 3000)) << again.log();
     EXPECT_FALSE(again.logged("view 28 is not there")) << again.log();
+}
+
+TEST(StartupUnit, ARestartOpensOnTheViewTheUnitWasLeftIn) {
+    restart_opens_on_the_chart_view(true);
+}
+
+TEST(StartupUnit, ARestartAfterATerminationSignalOpensOnTheViewTheUnitWasLeftIn) {
+    restart_opens_on_the_chart_view(false);
 }
 
 } // namespace

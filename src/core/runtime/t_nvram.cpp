@@ -35,7 +35,8 @@ constexpr U32 kNoKey = 0xFFFFFFFFu;
 
 // What the owners above do before the process ends on a signal.
 constexpr NVRAM_EXIT_CALLS kNoExitCalls = {[] {}};
-constinit HandedCalls<NVRAM_EXIT_CALLS> s_exitCalls{kNoExitCalls};
+constinit HandedCalls<NVRAM_EXIT_CALLS> s_exitCalls[NVRAM_EXIT_OWNERS]{
+    HandedCalls<NVRAM_EXIT_CALLS>{kNoExitCalls}, HandedCalls<NVRAM_EXIT_CALLS>{kNoExitCalls}};
 
 const char* const kFileNames[4] = {"sonar.dat", "personal.dat", "nvr_statbit.dat",
                                    "nvr_entries.dat"};
@@ -552,14 +553,15 @@ bool nvram_is_store_file(const char* name) {
 }
 
 void nvram_save_before_exit(void) {
-    s_exitCalls.get().pfBeforeExit();
+    for (const HandedCalls<NVRAM_EXIT_CALLS>& calls : s_exitCalls)
+        calls.get().pfBeforeExit();
     if (!s_restored.load()) return;
     log_me("NVRAM: saving the settings before exit");
     T_NVRAM_vHandleDataSave();
 }
 
-void nvram_set_exit_calls(const NVRAM_EXIT_CALLS* pCalls) {
-    s_exitCalls.hand_in(pCalls);
+void nvram_set_exit_calls(NVRAM_EXIT_OWNER owner, const NVRAM_EXIT_CALLS* pCalls) {
+    if (owner < NVRAM_EXIT_OWNERS) s_exitCalls[owner].hand_in(pCalls);
 }
 
 void T_NVRAM_vMain(void) {

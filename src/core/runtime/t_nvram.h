@@ -89,14 +89,22 @@ void T_NVRAM_vHandleDataSave(void);
 // The save before the process ends on a termination signal: made only once
 // the NVRAM task has restored the stored settings (until then the database
 // holds defaults that must not overwrite them). Any thread may call it.
-// First it runs what the owners above handed in for that moment (the
-// navigation store writes the records a full flash could not take).
+// First it runs what the owners above handed in for that moment (the view
+// shown is kept for the next start, as a shutdown keeps it; the navigation
+// store writes the records a full flash could not take).
 void nvram_save_before_exit(void);
 struct NVRAM_EXIT_CALLS {
     void (*pfBeforeExit)(void);
 };
-// Called once from the owner's handovers; *pCalls lives as long as the program.
-void nvram_set_exit_calls(const NVRAM_EXIT_CALLS* pCalls);
+// The owners that hand in a call for that moment, in the order they run.
+typedef enum : U32 {
+    NVRAM_EXIT_VIEWS = 0, // the view shown becomes the next start's view
+    NVRAM_EXIT_STORE = 1, // the navigation store's unwritten records
+    NVRAM_EXIT_OWNERS = 2
+} NVRAM_EXIT_OWNER;
+// Called once from each owner's handovers; *pCalls lives as long as the
+// program.
+void nvram_set_exit_calls(NVRAM_EXIT_OWNER owner, const NVRAM_EXIT_CALLS* pCalls);
 // True for the name of a file of the store in the working directory
 // ("nvr_entries.dat" ...): nothing but this module may write them.
 bool nvram_is_store_file(const char* name);

@@ -14,5 +14,5 @@ constexpr NVRAM_EXIT_CALLS kExitCalls = {nav_nvram_write_unwritten};
 
 // Linked into every program that links this library (see its CMakeLists).
 extern const bool korvid_navstore_handovers;
-const bool korvid_navstore_handovers =
-    (U_PEERWEAVE_vAttachStore(&kLinkCalls), nvram_set_exit_calls(&kExitCalls), true);
+const bool korvid_navstore_handovers = (U_PEERWEAVE_vAttachStore(&kLinkCalls),
+                                        nvram_set_exit_calls(NVRAM_EXIT_STORE, &kExitCalls), true);

@@ -12,6 +12,9 @@
 
 void T_VIEW_vMain(void);
 void T_VIEWKEY_vMain(void);
+// The view shown is kept as the next start's view, as a shutdown keeps it;
+// for the save before the process ends on a termination signal (any thread).
+void view_keep_before_exit(void);
 
 // An immediate redraw at raised priority; the frame being drawn is
 // abandoned. Any thread.

@@ -1,5 +1,6 @@
 // The view-key task: VIEW steps forward through the shown views, EXIT back;
-// the last view is restored at start and saved at shutdown.
+// the last view is restored at start and saved at shutdown (or before the
+// process ends on a termination signal).
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_clock.h"
 #include "core/runtime/l_mbox.h"
@@ -79,10 +80,15 @@ void T_VIEWKEY_vHandleKeys(const MSG_KEY_CHANGE* k) {
     }
 }
 
-void T_VIEWKEY_vHandleShutdown() {
+// The states whose view the next start opens on.
+bool view_is_kept() {
     U32 state = 0;
-    if (db_read_valid_u32(kCCST, &state) &&
-        (state == STATE_PLAYBACK || state == STATE_NORMAL_RUN || state == STATE_SIMULATION)) {
+    return db_read_valid_u32(kCCST, &state) &&
+           (state == STATE_PLAYBACK || state == STATE_NORMAL_RUN || state == STATE_SIMULATION);
+}
+
+void T_VIEWKEY_vHandleShutdown() {
+    if (view_is_kept()) {
         const LAYER_ID v = current_view_or_reset();
         if (v != NO_VIEW_PRIORITY) H_DATABASE_bUpdateValueS32(kSVEW, v, P_NORMAL);
     }
@@ -96,6 +102,16 @@ void T_VIEWKEY_vHandlePOSReset() {
 }
 
 } // namespace
+
+void view_keep_before_exit(void) {
+    if (!view_is_kept()) return;
+    S32 v = NO_VIEW_PRIORITY;
+    BOOLEAN valid = FALSE;
+    // The signal's thread reads the view as it is, without the task's
+    // checks: a view not yet chosen is no view to keep.
+    if (H_DATABASE_bFetchS32(kCVEW, &v, &valid, nullptr) && valid && v != NO_VIEW_PRIORITY)
+        H_DATABASE_bUpdateValueS32(kSVEW, v, P_NORMAL);
+}
 
 void T_VIEWKEY_vMain(void) {
     db_publish_task_mailbox(kTVKY, M_VIEWKEY, "View Key Task Maibox");

@@ -1,4 +1,5 @@
 // The calls the user interface hands the libraries below it at start-up.
+#include "core/runtime/t_nvram.h"
 #include "n2k/nmea2ksource.h"
 #include "navstore/store/t_nav_store.h"
 #include "platform/services/u_platform_ui.h"
@@ -26,9 +27,12 @@ constexpr N2kUiCalls kInstrumentCalls = {
         return TRUE;
     },
 };
+// A stop on a termination signal keeps the view shown for the next start.
+constexpr NVRAM_EXIT_CALLS kExitCalls = {view_keep_before_exit};
 } // namespace
 
 // Linked into every program that links this library (see its CMakeLists).
 extern const bool korvid_ui_handovers;
 const bool korvid_ui_handovers =
-    (U_PLATFORM_vSetUICalls(&kPlatformCalls), n2k_set_ui_calls(&kInstrumentCalls), true);
+    (U_PLATFORM_vSetUICalls(&kPlatformCalls), n2k_set_ui_calls(&kInstrumentCalls),
+     nvram_set_exit_calls(NVRAM_EXIT_VIEWS, &kExitCalls), true);
