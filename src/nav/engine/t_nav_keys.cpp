@@ -6,9 +6,7 @@
 // opens the information menus.
 #include "nav/engine/t_nav_internal.h"
 
-#include "chart/task/t_chart.h"
 #include "chart/views/t_chart_nav.h"
-#include "chart/views/t_nav_snapshot.h"
 #include "core/runtime/l_clock.h"
 #include "lang/nav.h"
 #include "nav/maths/nv_navig.h"

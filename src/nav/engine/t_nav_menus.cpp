@@ -5,7 +5,6 @@
 #include "nav/engine/t_nav_manager_calls.h"
 
 #include "chart/pool/u_chart_generic.h"
-#include "chart/views/t_chart_setup.h"
 #include "core/runtime/model_features.h"
 #include "lang/accessory.h"
 #include "lang/chart.h"

@@ -13,8 +13,6 @@
 #include "host/devices/host_dev.h"
 #include "core/runtime/system_state.h"
 #include "graphics/icons.h"
-#include "chart/task/t_chart.h"
-#include "chart/views/t_chart_setup.h"
 #include "lang/accessory.h"
 #include "lang/chart.h"
 #include "lang/gps.h"
