@@ -7,8 +7,6 @@
 
 #include "autopilot/navquery/u_nav_quillon.h"
 #include "autopilot/client/u_quillon.h"
-#include "chart/task/t_chart.h"
-#include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
 #include "core/runtime/l_mutex.h"
@@ -21,6 +19,7 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_manager_calls.h"
 #include "nav/note/t_nav_note_internal.h"
 #include "navstore/store/t_nav_data.h"
 #include "navstore/store/t_nav_store.h"
@@ -97,7 +96,7 @@ unsigned colour_word(const FTC_RGBQUAD& c) {
 }
 
 void set_library_path(const char* folder) {
-    T_CHART_vSetQuillonPath(folder);
+    nav_chart_card().pfSetQuillonPath(folder);
 }
 
 F32 offset_metres(F32 fInternal) {
@@ -204,7 +203,7 @@ void extend(void) {
                                               s_tFTCData.fCtrOffsetInMeters);
     }
     if (!ok) return;
-    T_CHART_vReRenderAll();
+    nav_chart_card().pfReRenderAll();
     U_QUILLON_vExtendFTContour(s_tFTCData.astCtrPoints, s_tFTCData.nCtrPoints);
 }
 
@@ -271,7 +270,7 @@ void send_depth_alarm(void) {
 // Releases the pick session; the caller holds RES_TNW_VXIMAGE.
 void release_pick(void) {
     if (!s_tContourPick.pContourAddr) return;
-    TNWQuillonClear(s_tContourPick.pContourAddr);
+    nav_chart_card().pfClear(s_tContourPick.pContourAddr);
     s_tContourPick.pContourAddr = nullptr;
 }
 
@@ -281,12 +280,12 @@ void open_pick(POINT at) {
     POSITION pos = {};
     if (nv_MeterToDegr(&at, &pos) != NV_OK) return;
     char paths[2][8] = {};
-    const int n = T_CHART_nGetFTCPaths(paths);
+    const int n = nav_chart_card().pfGetFTCPaths(paths);
     for (int i = 0; i < n && i < 2 && !s_tContourPick.pContourAddr; ++i) {
-        T_CHART_vSetQuillonPath(paths[i]);
-        if (!IsFTCCompatible()) continue;
+        nav_chart_card().pfSetQuillonPath(paths[i]);
+        if (!nav_chart_card().pfIsFTCCompatible()) continue;
         ContourPick& p = s_tContourPick;
-        p.pContourAddr = U_CHART_GENERIC_vTNWPilotInit(
+        p.pContourAddr = nav_chart_card().pfPilotInit(
             pos.lat, pos.lon, kPickTrackPoints, kPickTrackSpacing, p.achPickText,
             &p.nPickDepthActual, p.anAzimuthFromStart, p.anDeeperFlag, p.anUserPicked);
         if (p.pContourAddr) {
@@ -504,19 +503,19 @@ BOOLEAN T_NAV_QUILLON_bFollowContour(FTC_FOLLOWER* pObject, int option, float fO
     }
     set_library_path(sGridwiseQuillonPathSelected);
     FTC_FOLLOWER* pNew =
-        TNWQuillonRequestTrack(pObject, option, dLon, dLat, DPOINT{0.0, 0.0}, fOffset,
-                               static_cast<int>(fabsf(fOffset) + 15.0f), 0, 1);
+        nav_chart_card().pfRequestTrack(pObject, option, dLon, dLat, DPOINT{0.0, 0.0}, fOffset,
+                                        static_cast<int>(fabsf(fOffset) + 15.0f), 0, 1);
     if (!pNew) return FALSE;
     if (pNew == pObject) {
-        TNWQuillonClear(pObject);
+        nav_chart_card().pfClear(pObject);
         if (s_tContourPick.pContourAddr == pObject) s_tContourPick.pContourAddr = nullptr;
         if (s_tFTCData.pQuillonStructAddr == pObject) s_tFTCData.pQuillonStructAddr = nullptr;
         return FALSE;
     }
     int count = 0;
-    const FTC_POINT* pts = GetFTCTrack(pNew, &count);
+    const FTC_POINT* pts = nav_chart_card().pfGetTrack(pNew, &count);
     if (!pts) {
-        TNWQuillonClear(pNew);
+        nav_chart_card().pfClear(pNew);
         return FALSE;
     }
     // The count is the library's: never more points than the path holds.
@@ -534,12 +533,13 @@ BOOLEAN T_NAV_QUILLON_bFollowContour(FTC_FOLLOWER* pObject, int option, float fO
         drop_nav_lorpath(nullptr);
         s_tFTCData.nCtrPoints = count;
         if (s_tFTCData.pQuillonStructAddr && s_tFTCData.pQuillonStructAddr != pObject)
-            TNWQuillonClear(s_tFTCData.pQuillonStructAddr);
+            nav_chart_card().pfClear(s_tFTCData.pQuillonStructAddr);
         s_tFTCData.pQuillonStructAddr = pNew;
-        TNWQuillonEnableSelectedContourHighlight(pNew, colour_word(cFTC_BlackColor), 1);
-        if (option != NAV_QL_FTC_REVERSE && option != NAV_QL_FTC_OFFSET) T_CHART_vReRenderAll();
+        nav_chart_card().pfEnableSelectedContourHighlight(pNew, colour_word(cFTC_BlackColor), 1);
+        if (option != NAV_QL_FTC_REVERSE && option != NAV_QL_FTC_OFFSET)
+            nav_chart_card().pfReRenderAll();
     }
-    TNWQuillonClear(pObject);
+    nav_chart_card().pfClear(pObject);
     return TRUE;
 }
 
@@ -563,20 +563,20 @@ void T_NAV_QUILLON_vEndFTC(void) {
     {
         VxImageLock lock;
         set_library_path(sGridwiseQuillonPathSelected);
-        TNWQuillonClear(s_tFTCData.pQuillonStructAddr);
+        nav_chart_card().pfClear(s_tFTCData.pQuillonStructAddr);
         s_tFTCData.pQuillonStructAddr = nullptr;
     }
     {
         NavDataLock lock;
         hide_contour_lorpath();
-        T_CHART_vReRenderAll();
+        nav_chart_card().pfReRenderAll();
     }
     unwatch_offsets();
 }
 
 void T_NAV_QUILLON_vCheckForMinDepth(FTC_FOLLOWER* pTrack) {
     int count = 0;
-    const int* depths = GetFTCTrackDepths(pTrack, &count);
+    const int* depths = nav_chart_card().pfGetTrackDepths(pTrack, &count);
     BOOLEAN shallow = FALSE;
     if (depths)
         for (int i = 0; i < count; ++i)
@@ -607,14 +607,14 @@ void T_NAV_vClearContour(void) {
         VxImageLock lock;
         if (s_tContourPick.pContourAddr) {
             set_library_path(sGridwiseQuillonPath);
-            TNWQuillonClear(s_tContourPick.pContourAddr);
+            nav_chart_card().pfClear(s_tContourPick.pContourAddr);
             s_tContourPick.pContourAddr = nullptr;
         }
         if (s_tContourPick.bChartRefreshReqd) {
             if (s_tFTCData.pQuillonStructAddr && !s_tContourPick.bInGoToContourMenu)
-                TNWQuillonEnableSelectedContourHighlight(s_tFTCData.pQuillonStructAddr,
-                                                         colour_word(cFTC_BlackColor), 1);
-            T_CHART_vReRenderAll();
+                nav_chart_card().pfEnableSelectedContourHighlight(s_tFTCData.pQuillonStructAddr,
+                                                                  colour_word(cFTC_BlackColor), 1);
+            nav_chart_card().pfReRenderAll();
         }
         BOOLEAN navigating = FALSE;
         if (db_read_valid_bool(FCID("IPNO"), &navigating) && navigating &&
@@ -634,7 +634,7 @@ void T_NAV_QUILLON_vOnTarnwellCardOpen(void) {
     s_tContourPick.pContourAddr = nullptr;
     if (s_tFTCData.pQuillonStructAddr && db_valid_u32(FCID("IPMD"), 0) == QUILLON_CONTOUR_MODE) {
         set_library_path(sGridwiseQuillonPath);
-        TNWQuillonClear(s_tFTCData.pQuillonStructAddr);
+        nav_chart_card().pfClear(s_tFTCData.pQuillonStructAddr);
         U_QUILLON_vStopGoto();
         s_tFTCData.pQuillonStructAddr = nullptr;
         NavDataLock data;
@@ -689,8 +689,8 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
             a = quarter_turns(a);
         p.bInGoToContourMenu = FALSE;
         set_library_path(sGridwiseQuillonPath);
-        TNWQuillonEnableSelectionImage(p.pContourAddr, kWayColours, 1, 0);
-        T_CHART_vReRenderAll();
+        nav_chart_card().pfEnableSelectionImage(p.pContourAddr, kWayColours, 1, 0);
+        nav_chart_card().pfReRenderAll();
         p.bChartRefreshReqd = TRUE;
     }
     U_MENU_vClearMenus();

@@ -3,7 +3,6 @@
 // saved as a saved track, cleared, stopped and started from the menus.
 #include "nav/engine/t_nav_internal.h"
 
-#include "chart/task/t_chart.h"
 #include "core/runtime/l_clock.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/l_sema.h"
@@ -66,8 +65,9 @@ void memory_warning(S32 interval) {
     }
     if (!s_bTrackingMemoryWarning) {
         NAV_LOG("less than ten minutes of current track left");
-        U_VIEW_bRegisterLayer(T_NAV_vTrackMemoryWarning, INFO_TRACKING_MEMORY_WARNING_LAYER,
-                              USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+        U_VIEW_bRegisterLayer(nav_chart().pfDrawTrackMemoryWarning,
+                              INFO_TRACKING_MEMORY_WARNING_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+                              nullptr, nullptr);
         U_KEYBOARD_bRegisterKeys(M_NAV, KEY_MASK_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                  REGISTER_VIEW);
         s_bTrackingMemoryWarning = TRUE;
@@ -261,7 +261,7 @@ void T_NAV_vSaveCurrentTrack(void) {
                                           : NAV_NO_ID;
     T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), id);
     // The saved track is drawn into the cached chart images, which predate it.
-    T_CHART_vReRenderAll();
+    nav_chart_card().pfReRenderAll();
     U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
     T_NAV_NVRAM_vEraseCurrentTrack();
     char saved[24] = {};
@@ -332,7 +332,7 @@ void T_NAV_vRegisterCurrentTrackMenu(BOOLEAN bTracking) {
 
 BOOLEAN T_NAV_bWipeFlash(void) {
     click(TRUE);
-    U_VIEW_bRegisterLayer(T_NAV_vBusyFormatNoticeDisplay, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0,
+    U_VIEW_bRegisterLayer(nav_chart().pfDrawBusyFormatNotice, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0,
                           TRUE, nullptr, nullptr, nullptr);
     T_VIEW_vRequestExpeditedViewUpdate();
     // Time for the notice to be drawn before the keys stop and the folders go.

@@ -8,8 +8,6 @@
 #include "nav/engine/t_nav_internal.h"
 
 #include "autopilot/client/u_quillon.h"
-#include "chart/task/t_chart.h"
-#include "chart/pool/u_chart_generic.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/l_utils.h"
 #include "core/runtime/lsvc.h"
@@ -29,7 +27,6 @@
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_menu.h"
 #include "chart/views/t_chart_nav.h"
-#include "chart/views/t_nav_snapshot.h"
 #include "platform/services/t_mmc_snapshot.h"
 #include "wpmanager/window/t_nav_edit.h"
 #include "wpmanager/window/t_nav_group.h"
@@ -60,7 +57,7 @@ std::atomic<THUMBNAIL_HEADER_TYPE*> s_pSnapshotThumbnailPreview{nullptr};
 
 void forget_preview(void) {
     if (!s_pSnapshotThumbnailPreview.exchange(nullptr)) return;
-    T_NAV_vSetSnapshotThumbnailPreview(nullptr);
+    nav_chart().pfSetSnapshotThumbnailPreview(nullptr);
 }
 
 // The preview of waypoint `id`: the one shown stays when it was taken at
@@ -78,7 +75,7 @@ void preview_for(U16 id) {
     }
     THUMBNAIL_HEADER_TYPE* found = T_MMC_pFindThumbNailInListByLocation(id);
     s_pSnapshotThumbnailPreview = found;
-    T_NAV_vSetSnapshotThumbnailPreview(found);
+    nav_chart().pfSetSnapshotThumbnailPreview(found);
 }
 
 // The boat's course for the cursor: the compass heading when there is one.
@@ -266,7 +263,7 @@ void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry) {
 
 void T_NAV_vRegisterLakeList(void) {
     const MENU_ROW& kLakeList = nav_rows::row(&lang::Lake_List);
-    if (U_CHART_GENERIC_nLakeListGetNumberOfRecords() > 0)
+    if (nav_chart_card().pfLakeListGetNumberOfRecords() > 0)
         register_menu_action_row(kLakeList, T_NAV_vSelectLakeListToCursorTo);
     else
         unregister_menu_row(kLakeList);
@@ -283,12 +280,12 @@ void T_NAV_vSelectLakeListToCursorTo(void) {
 }
 
 void T_NAV_vCopyLakeListPoint(S32 nLake, POINT* pPoint, S32* pScale) {
-    if (!U_CHART_GENERIC_bLakeListIsRecordValid(nLake)) return;
+    if (!nav_chart_card().pfLakeListIsRecordValid(nLake)) return;
     MutexHold data(RES_NAV_DATA);
-    POSITION deg{U_CHART_GENERIC_fLakeListGetLatitude(nLake),
-                 U_CHART_GENERIC_fLakeListGetLongitude(nLake)};
+    POSITION deg{nav_chart_card().pfLakeListGetLatitude(nLake),
+                 nav_chart_card().pfLakeListGetLongitude(nLake)};
     if (pPoint) nv_DegrToMeter(&deg, pPoint);
-    if (pScale) *pScale = U_CHART_GENERIC_fLakeListGetChartScale(nLake);
+    if (pScale) *pScale = nav_chart_card().pfLakeListGetChartScale(nLake);
 }
 
 void T_NAV_vCursorToLakeList(S32 nLake) {
@@ -357,7 +354,7 @@ void T_NAV_vSetMapOffset(void) {
     put_s32(FCID("SCON"), static_cast<S32>(d));
     T_NAV_vMakeCursorInactive();
     map_offset_toggle();
-    T_CHART_vReRenderAll();
+    nav_chart_card().pfReRenderAll();
     click(TRUE);
 }
 
@@ -365,7 +362,7 @@ void T_NAV_vClearMapOffset(void) {
     put_s32(FCID("SCOT"), 0);
     put_s32(FCID("SCON"), 0);
     map_offset_toggle();
-    T_CHART_vReRenderAll();
+    nav_chart_card().pfReRenderAll();
     click(TRUE);
 }
 

@@ -103,10 +103,6 @@ void T_NAV_vEnableSonarAdvancedDisplays(BOOLEAN bEnable, U32 u32TransducerType);
 void T_NAV_vRegisterChartViews(void);
 // A change of YST1, YST2, YST3 or ISEN.
 void T_NAV_vFollowSonarViews(FOURCHARID key, U32 u32Value);
-// A card's pilot book present or gone: view 29 (chart left, the book's pane
-// right) and its info layer come and go with it; a unit showing view 29
-// when the book goes shows the chart view.
-void T_NAV_vFollowPilotBook(BOOLEAN bPresent);
 
 // --- Whole-store actions --------------------------------------------------------------------
 void T_NAV_vDeleteAllNavData(void);

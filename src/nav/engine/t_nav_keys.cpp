@@ -6,9 +6,7 @@
 // opens the information menus.
 #include "nav/engine/t_nav_internal.h"
 
-#include "chart/task/t_chart.h"
 #include "chart/views/t_chart_nav.h"
-#include "chart/views/t_nav_snapshot.h"
 #include "core/runtime/l_clock.h"
 #include "lang/nav.h"
 #include "nav/maths/nv_navig.h"
@@ -103,13 +101,13 @@ void zoom_key(const MSG_KEY_CHANGE* k) {
     if (k->state == KEY_DOWN) {
         const U32 now = static_cast<U32>(L_CLOCK_qwGetTimeInMillis());
         s_u32ZoomKeyDownTime = now ? now : 1;
-        T_CHART_vChartDeclutterHandleZoom();
+        nav_chart_card().pfChartDeclutterHandleZoom();
         return;
     }
     put_bool(FCID("KZHD"), FALSE);
     if (s_u32ZoomKeyDownTime == 0) {
         // The hold already switched to the declutter.
-        T_CHART_vChartDeclutterHandleZoom();
+        nav_chart_card().pfChartDeclutterHandleZoom();
         return;
     }
     const BOOLEAN in = k->key == KEY_MASK_ZOOM_IN;
@@ -118,7 +116,7 @@ void zoom_key(const MSG_KEY_CHANGE* k) {
     BOOLEAN changed = FALSE;
     if (db_read_valid_u32(item, &v)) {
         const BOOLEAN weather = item == FCID("SNCW");
-        const U32 lowest = weather ? 13 : (U_CHART_GENERIC_bIsChartCardOpen() ? 9 : 8);
+        const U32 lowest = weather ? 13 : (nav_chart_card().pfIsChartCardOpen() ? 9 : 8);
         const U32 highest = weather ? 21 : 24;
         if (in && v > lowest) {
             put_u32(item, v - 1);
@@ -140,7 +138,7 @@ void zoom_key(const MSG_KEY_CHANGE* k) {
     }
     click(changed);
     s_u32ZoomKeyDownTime = 0;
-    T_CHART_vChartDeclutterHandleZoom();
+    nav_chart_card().pfChartDeclutterHandleZoom();
 }
 
 // --- Cursor key in the 3D views ----------------------------------------------------------
@@ -337,11 +335,11 @@ void T_NAV_vHandleKeys(const MSG_KEY_CHANGE* k) {
     if (!k) return;
     if (take_track_warning_key()) return;
     if (T_NAV_CONF_bHandleKeys(k) || nav_manager().pfGroupHandleKeys(k) ||
-        nav_manager().pfEditHandleKeys(k) || T_NAV_INFO_bHandleKeys(k))
+        nav_manager().pfEditHandleKeys(k) || nav_chart().pfHandleInfoKeys(k))
         return;
     // A screenshot over the view takes every key; EXIT ends it.
-    if (T_NAV_bSnapshotPreviewShown()) {
-        if (k->key == KEY_MASK_EXIT) T_NAV_vUnRegisterSnapshotPreviewLayer();
+    if (nav_chart().pfSnapshotPreviewShown()) {
+        if (k->key == KEY_MASK_EXIT) nav_chart().pfUnRegisterSnapshotPreviewLayer();
         click(k->key == KEY_MASK_EXIT ? TRUE : FALSE);
         return;
     }
@@ -389,12 +387,13 @@ void T_NAV_vViewSnapshot(void) {
     const THUMBNAIL_HEADER_TYPE* t = cursor_snapshot();
     // The picture is loaded into a display buffer of its own, which only the
     // end of the preview gives back: never while one is shown.
-    if (!t || t->bWrongSizeThumbnail || T_NAV_bSnapshotPreviewShown()) {
+    if (!t || t->bWrongSizeThumbnail || nav_chart().pfSnapshotPreviewShown()) {
         click(FALSE);
         return;
     }
     BITMAP* image = nullptr;
-    if (!T_VIEW_bRequestSnapshotImage(&image, t->sName, 0) || !T_NAV_bShowSnapshotPreview(image)) {
+    if (!T_VIEW_bRequestSnapshotImage(&image, t->sName, 0) ||
+        !nav_chart().pfShowSnapshotPreview(image)) {
         click(FALSE);
         return;
     }
@@ -429,7 +428,7 @@ void T_NAV_vHandleInfo(void) {
     } else {
         POINT mm{x, y};
         POSITION deg{lat, lon};
-        T_CHART_INFO_vHandlePortInfoMenu(&mm, &deg);
+        nav_chart().pfHandlePortInfoMenu(&mm, &deg);
     }
     click(TRUE);
 }

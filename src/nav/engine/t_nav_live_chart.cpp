@@ -5,6 +5,7 @@
 #include "nav/engine/nav_rows.h"
 #include "nav/engine/t_nav_internal.h"
 #include "nav/engine/t_nav_items.h"
+#include "nav/engine/t_nav_manager_calls.h"
 
 #include "chart/pool/u_chart_generic.h"
 #include "graphics/icons.h"
@@ -139,7 +140,7 @@ LayerList s_OverlayLists[2]; // main menu, pop-up
 // each with its layer number plus `offset` as its value.
 void collect(LayerList& list, U32 first, U32 offset, U32 u32Folders, U32 u32Slot) {
     for (U32 row = first; row < MAX_GRIDWISE_DIR; ++row) {
-        if (!U_CHART_GENERIC_bIsFolderOnCard(u32Folders, u32Slot, row)) continue;
+        if (!nav_chart_card().pfIsFolderOnCard(u32Folders, u32Slot, row)) continue;
         const GridwiseLayer& l = GridwiseLayers[row];
         if (l.layer == GRIDWISE_SAT) list.bSatellite = TRUE;
         list.add(l.title, l.layer + offset);

@@ -2,6 +2,7 @@
 // the cursor when one is active on a chart, radar or sonar pane, else at the
 // boat; the position-hold choices send the autopilot to hold at a waypoint.
 #include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_manager_calls.h"
 
 #include "autopilot/client/u_quillon.h"
 #include "chart/views/t_chart_nav.h"
@@ -248,8 +249,8 @@ void T_NAV_vRefreshBusy(void) {}
 
 void T_NAV_vStartBusy(void) {
     T_NAV_vSetBusyNotice(TRUE);
-    U_VIEW_bRegisterLayer(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
-                          nullptr, nullptr);
+    U_VIEW_bRegisterLayer(nav_chart().pfDrawBusyNotice, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                          nullptr, nullptr, nullptr);
     T_VIEW_vRequestExpeditedViewUpdate();
     // The notice is to be on screen before the work starts: only the
     // calling task waits, the view task draws meanwhile.

@@ -9,10 +9,7 @@
 #include "nav/engine/t_nav_items.h"
 
 #include "autopilot/client/u_quillon.h"
-#include "chart/views/t_chart_3d.h"
-#include "chart/views/t_chart_layer.h"
 #include "chart/views/t_chart_nav.h"
-#include "chartinfo/pilotbook/t_html.h"
 #include "core/runtime/lsvc.h"
 #include "core/runtime/system_state.h"
 #include "graphics/icons.h"
@@ -132,7 +129,7 @@ void T_NAV_vSetupAISMenuItems(void) {
     U_MENU_bRegisterSubMenuSelectorMenu(&lang::MMSI_Label, &lang::AIS, nullptr,
                                         MENU_AIS_LABEL_OPTION, FCID("SLBL"), 2, kLabelTexts,
                                         kOffOnValues, M_BASIC);
-    T_CHART_INFO_vAddNearestTargetVessel();
+    nav_chart().pfAddNearestTargetVessel();
     T_RADAR_vSetAisConnected(TRUE);
     s_bAISMenusRegistered = TRUE;
 }
@@ -152,17 +149,17 @@ void T_NAV_vRegisterChartDetailMenuItem(void) {
     unregister_menu_row(kDetail);
     U32 ipcs = 0;
     if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
-        T_CHART_LAYER_vSetupCustomChartLayerMenu(FALSE);
+        nav_chart().pfSetupCustomChartLayerMenu(FALSE);
         return;
     }
     // "Custom", the last choice, only while custom layers can be set.
-    const BOOLEAN custom = T_CHART_LAYER_bIsCustomNeeded();
+    const BOOLEAN custom = nav_chart().pfIsCustomLayerNeeded();
     MENU_CHOICE_LIST choices = kDetail.choices;
     if (!custom) --choices.count;
     register_menu_row_choices(kDetail, choices);
     U32 scdl = 0;
-    T_CHART_LAYER_vSetupCustomChartLayerMenu(custom && db_read_valid_u32(FCID("SCDL"), &scdl) &&
-                                             scdl == 4);
+    nav_chart().pfSetupCustomChartLayerMenu(custom && db_read_valid_u32(FCID("SCDL"), &scdl) &&
+                                            scdl == 4);
 }
 
 void T_NAV_vRegisterWaypointAndRouteMenuItems(void) {
@@ -285,9 +282,8 @@ void T_NAV_vEnableSonar2DDisplays(BOOLEAN bEnable) {
                                USED_BY_NONE, 0, FCID("SVCO"), TRUE, &lang::Banner_Playback,
                                &lang::Banner_Simulation, &lang::Banner_Simulation,
                                SPLIT_LEFT_WINDOW, FCID("SZCO"));
-    U_VIEW_bRegisterLayerSplit(T_CHART_vDrawChartView, CHART_PLUS_2D_VIEW_PRIORITY, USED_BY_NONE, 0,
-                               FCID("SVCO"), TRUE, &lang::Banner_Playback, &lang::Banner_Simulation,
-                               &lang::Banner_Simulation, SPLIT_RIGHT_WINDOW, FCID("SZCO"));
+    nav_chart().pfRegisterChartPane(CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, FCID("SVCO"),
+                                    FCID("SZCO"));
     s_bComboViewRegistered = TRUE;
 }
 
@@ -316,36 +312,11 @@ void T_NAV_vEnableSonarAdvancedDisplays(BOOLEAN bEnable, U32 u32TransducerType) 
     s_bChartPlusFVViewRegistered = s_bChartPlusKVViewRegistered = FALSE;
 }
 
-// The chart views the navigation task owns. Their panes are drawn by the
-// chart code; the instrument readouts lie over them.
+// The chart views come with the first fix: the chart registers its panes
+// and the readouts over them; the combined chart-and-sonar views follow the
+// sonar.
 void T_NAV_vRegisterChartViews(void) {
-    auto view = [](DRAW_FUNCTION* draw, LAYER_ID layer, const char(&key)[5]) {
-        U_VIEW_bRegisterLayer(draw, layer, USED_BY_NONE, 0, FCID(key), TRUE, &lang::Banner_Playback,
-                              &lang::Banner_Simulation, &lang::Banner_Simulation);
-    };
-    auto split = [](DRAW_FUNCTION* draw, LAYER_ID layer, const char(&key)[5],
-                    SPLIT_WINDOW_TYPE where, const char(&split_key)[5]) {
-        U_VIEW_bRegisterLayerSplit(draw, layer, USED_BY_NONE, 0, FCID(key), TRUE,
-                                   &lang::Banner_Playback, &lang::Banner_Simulation,
-                                   &lang::Banner_Simulation, where, FCID(split_key));
-    };
-    view(T_CHART_vDrawChartView, CHART_VIEW_PRIORITY, "SVNA");
-    view(T_CHART_3D_vDrawPremier, BIRDS_EYE_VIEW_PRIORITY, "SVHI");
-    U32 ipcs = 0;
-    if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {
-        // Lake charts have no bird's-eye half.
-        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
-        U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
-    } else {
-        split(T_CHART_3D_vDrawPremier, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, "SVCB",
-              SPLIT_LEFT_WINDOW, "SZCB");
-        split(T_CHART_vDrawChartView, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, "SVCB",
-              SPLIT_RIGHT_WINDOW, "SZCB");
-    }
-    split(T_CHART_vDrawChartView, CHART_PLUS_CHART_VIEW_PRIORITY, "SVCC", SPLIT_LEFT_WINDOW,
-          "SZCC");
-    split(T_CHART_vDrawChartView, CHART_PLUS_CHART_VIEW_PRIORITY, "SVCC", SPLIT_RIGHT_WINDOW,
-          "SZCC");
+    nav_chart().pfRegisterViews();
     // With the sonar on, the combined views follow the transducers; without
     // it they stay as they are.
     if (db_flag(FCID("ISEN"))) {
@@ -353,23 +324,6 @@ void T_NAV_vRegisterChartViews(void) {
         const U32 side = db_valid_u32(FCID("YST3"), 0);
         T_NAV_vEnableSonarAdvancedDisplays(side != 0 ? TRUE : FALSE, side);
     }
-    struct {
-        LAYER_ID info, over;
-        DRAW_FUNCTION* draw;
-    } const infos[] = {
-        {INFO_CHART_LAYER, CHART_VIEW_PRIORITY,
-         T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
-        {INFO_CHART_2D_LAYER, CHART_PLUS_2D_VIEW_PRIORITY,
-         T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
-        {INFO_CHART_BIRDS_EYE_LAYER, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY,
-         T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
-        {INFO_CHART_CHART_LAYER, CHART_PLUS_CHART_VIEW_PRIORITY,
-         T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
-        {INFO_BIRDS_EYE_LAYER, BIRDS_EYE_VIEW_PRIORITY,
-         T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews},
-    };
-    for (const auto& i : infos)
-        U_VIEW_bRegisterLayer(i.draw, i.info, i.over, 0, 0, TRUE, nullptr, nullptr, nullptr);
 }
 
 // The sonar's transducers and its on/off switch decide which combined
@@ -385,31 +339,6 @@ void T_NAV_vFollowSonarViews(FOURCHARID key, U32 u32Value) {
         const U32 side = db_valid_u32(FCID("YST3"), 0);
         T_NAV_vEnableSonarAdvancedDisplays(on && side != 0 ? TRUE : FALSE, side);
     }
-}
-
-void T_NAV_vFollowPilotBook(BOOLEAN bPresent) {
-    constexpr LAYER_ID view = CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY;
-    if (bPresent) {
-        struct Half {
-            DRAW_FUNCTION* draw;
-            SPLIT_WINDOW_TYPE where;
-        } const halves[] = {{T_CHART_vDrawChartView, SPLIT_LEFT_WINDOW},
-                            {T_HTML_vDrawHtmlView, SPLIT_RIGHT_WINDOW}};
-        for (const Half& h : halves)
-            U_VIEW_bRegisterLayerSplit(h.draw, view, USED_BY_NONE, 0, FCID("SVCH"), TRUE,
-                                       &lang::Banner_Playback, &lang::Banner_Simulation,
-                                       &lang::Banner_Simulation, h.where, FCID("SZCH"));
-        U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView,
-                              INFO_CHART_PILOT_BOOK_LAYER, view, 0, 0, TRUE, nullptr, nullptr,
-                              nullptr);
-        return;
-    }
-    U32 current = 0;
-    if (db_read_valid_u32(FCID("CVEW"), &current) && current == static_cast<U32>(view))
-        H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, P_NORMAL);
-    U_VIEW_bUnRegisterLayer(INFO_CHART_PILOT_BOOK_LAYER);
-    U_VIEW_bUnRegisterLayerSplit(view, SPLIT_LEFT_WINDOW);
-    U_VIEW_bUnRegisterLayerSplit(view, SPLIT_RIGHT_WINDOW);
 }
 
 namespace navengine {

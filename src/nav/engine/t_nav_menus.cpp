@@ -2,9 +2,9 @@
 // nav/engine/nav_rows.h: those the first fix brings, and the chart card's set
 // (declared again when the kind of chart card changes).
 #include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_manager_calls.h"
 
 #include "chart/pool/u_chart_generic.h"
-#include "chart/views/t_chart_setup.h"
 #include "core/runtime/model_features.h"
 #include "lang/accessory.h"
 #include "lang/chart.h"
@@ -62,13 +62,14 @@ void register_lake_chart_set(void) {
     each_row(SHOWN::VECTOR_CARD, unregister_menu_row);
     T_NAV_vRegisterChartDetailMenuItem();
     each_row(SHOWN::EVERY_CARD, declare);
-    if (U_CHART_GENERIC_bIsLakeChartCard(0) && U_CHART_GENERIC_bIsLakeChartCard(1))
+    if (nav_chart_card().pfIsLakeChartCard(0) && nav_chart_card().pfIsLakeChartCard(1))
         U_MENU_bRegisterHotSelectorMenu(&lang::Chart_Card, nullptr, MENU_SELECT_TN_CHART_CARD,
                                         FCID("CACR"), 2, kChartCards, kChartCardValues, M_BASIC,
                                         CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
     else
         remove_chart_card_choice();
-    const U32 folders0 = T_CHART_vGetGridwiseMask(0), folders1 = T_CHART_vGetGridwiseMask(1);
+    const U32 folders0 = nav_chart_card().pfGridwiseMask(0),
+              folders1 = nav_chart_card().pfGridwiseMask(1);
     if (folders0 != 0 || folders1 != 0) {
         for (BOOLEAN zip : {FALSE, TRUE}) {
             T_NAV_vRegisterBaseChartMenuItem(folders0, folders1, zip);

@@ -401,7 +401,7 @@ void T_NAV_vHandleNewData(const MESSAGE_NEW_DATA* m) {
     } else if (k == FCID("YST1") || k == FCID("YST2") || k == FCID("YST3") || k == FCID("ISEN")) {
         T_NAV_vFollowSonarViews(k, m->bValid ? m->dbValue.u32Val : 0);
     } else if (k == FCID("IPPB")) {
-        T_NAV_vFollowPilotBook(m->bValid && m->dbValue.u32Val != 0 ? TRUE : FALSE);
+        nav_chart().pfFollowPilotBook(m->bValid && m->dbValue.u32Val != 0 ? TRUE : FALSE);
     } else if (k == FCID("CNDA")) {
         // Setting the drift alarm anchors it; turning it off (0, as a
         // factory reset does) asks for no fix.

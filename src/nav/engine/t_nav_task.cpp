@@ -13,9 +13,6 @@
 #include "host/devices/host_dev.h"
 #include "core/runtime/system_state.h"
 #include "graphics/icons.h"
-#include "chart/task/t_chart.h"
-#include "chart/views/t_chart_setup.h"
-#include "chart/views/t_nav_infobox.h"
 #include "lang/accessory.h"
 #include "lang/chart.h"
 #include "lang/gps.h"
@@ -308,12 +305,6 @@ void T_NAV_QUILLON_vClearNavLorpathInfo(void) {
 
 namespace {
 
-// An info box that draws itself, published as a pointer item.
-void put_box(FOURCHARID key, BOX_DRAW_FUNCTION* draw, LANG_TEXT* label) {
-    H_DATABASE_bUpdateEverythingVoidPointer(key, reinterpret_cast<void*>(draw), P_NORMAL, D_POINTER,
-                                            label ? *label : nullptr, DB_NO_TIMEOUT);
-}
-
 // A box that shows the value of another item, published as that item's key.
 void put_key(FOURCHARID key, FOURCHARID shown, LANG_TEXT* label) {
     H_DATABASE_bUpdateEverythingU32(key, shown, P_NORMAL, D_FCID, label ? *label : nullptr,
@@ -445,8 +436,8 @@ void T_NAV_vHandleGPSDetected(void) {
                         [&](const NavWindow& b) { return b.view == w.view && b.split == w.split; });
         if (!birds_eye)
             U_MENU_bRegisterHotActionMenu(&lang::Chart_Declutter, &ChartDeClutter_icon,
-                                          MENU_CHART_DECLUTTER, T_CHART_vChartDeclutter, FALSE,
-                                          M_ADVANCED, w.view, w.split);
+                                          MENU_CHART_DECLUTTER, nav_chart_card().pfChartDeclutter,
+                                          FALSE, M_ADVANCED, w.view, w.split);
     }
     // The store was loaded before the views had their menus: waypoints it
     // already held would get their cursor-to item only at the next change.
@@ -454,12 +445,9 @@ void T_NAV_vHandleGPSDetected(void) {
     // The titles name the boxes in the readout choices; a write without one
     // would take away a title another task gave ("Timer", the info task's).
     put_key(FCID("BHDG"), FCID("IHDG"), &lang::Course);
-    // The boxes that draw themselves are made known to the readout
-    // framework before their items name them.
-    T_NAV_INFOBOX_vRegisterBoxes();
-    put_box(FCID("BPOS"), IBRF_vRenderPositionInfoBox, &lang::Position);
-    put_box(FCID("BTIM"), IBRF_vRenderTimeDateInfoBox, &lang::Time_Date);
-    put_box(FCID("BTMO"), IBRF_vRenderTimeOnlyInfoBox, &lang::Time);
+    // The boxes the chart draws: position, time and date, time, cross-track
+    // error over distance to go, time to go over speed.
+    nav_chart().pfRegisterBoxes();
     put_s32(FCID("ITAW"), 0, D_TIME);
     put_key(FCID("BTAW"), FCID("ITAW"), &lang::Timer);
     put_float(FCID("IXTE"), 0.0f, D_DISTANCE);
@@ -469,8 +457,6 @@ void T_NAV_vHandleGPSDetected(void) {
     put_key(FCID("BTTG"), FCID("ITTG"), &lang::TTG);
     put_key(FCID("QTTG"), FCID("ITTG"), &lang::TTG);
     put_key(FCID("BBRG"), FCID("IBRG"), nullptr);
-    put_box(FCID("BCTD"), IBRF_vRenderCrossTrackOverErrorDistanceToGoInfoBox, nullptr);
-    put_box(FCID("BTSP"), IBRF_vRenderTimeToGoOverSpeedInfoBox, nullptr);
     // The time to go's box once more, now without its title: it is not
     // among the readout choices (the chart's column shows it while the
     // unit navigates).
@@ -482,7 +468,7 @@ void T_NAV_vHandleGPSDetected(void) {
         U_MENU_bRegisterTab(&lang::Nav, NAV_TAB_PRIORITY, &NavTab_icon, M_BASIC);
         U_MENU_bRegisterTab(&lang::Chart, CHART_TAB_PRIORITY, &ChartTab_icon, M_BASIC);
         // The chart set-up offered its selection before the tab existed.
-        T_CHART_vCallRegisterChartSelectMenuItem();
+        nav_chart().pfRegisterChartSelectMenuItem();
     }
     register_main_menu_items();
     register_chart_card_menu_items();

@@ -4,6 +4,7 @@
 // through the navigation confirmation box first; they run in the menu task.
 #include "nav/engine/t_nav_internal.h"
 #include "nav/engine/t_nav_items.h"
+#include "nav/engine/t_nav_manager_calls.h"
 
 #include "autopilot/client/u_quillon.h"
 #include "chart/views/t_chart_nav.h"
@@ -69,8 +70,8 @@ void T_NAV_vDeleteAllNavData(void) {
 void T_NAV_vDoDeleteAllNavData(void) {
     reset_name_counters();
     s_bProcessingData = TRUE;
-    U_VIEW_bRegisterLayer(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
-                          nullptr, nullptr);
+    U_VIEW_bRegisterLayer(nav_chart().pfDrawBusyNotice, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                          nullptr, nullptr, nullptr);
     T_VIEW_vRequestExpeditedViewUpdate();
     // Time for the notice to be drawn before the store is busy.
     L_CLOCK_Sleep(1000);

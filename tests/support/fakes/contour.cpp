@@ -8,6 +8,7 @@
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
 #include "nav/engine/t_nav_contour.h"
+#include "nav/engine/t_nav_manager_calls.h"
 #include "ui/framework/t_alarm.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,29 @@ FTC_FOLLOWER* U_CHART_GENERIC_vTNWPilotInit(double dLatitude, double dLongitude,
          (f ? text(" -> #%d", f->id) : " -> none"));
     return f;
 }
+
+// What the engine asks of the chart card, handed in as the chart hands it:
+// the calls above, and a unit's answers without a card (the engine's own,
+// read before anything is handed in) for the rest.
+namespace {
+NAV_CHART_CARD_CALLS card_calls() {
+    NAV_CHART_CARD_CALLS c = nav_chart_card();
+    c.pfReRenderAll = T_CHART_vReRenderAll;
+    c.pfGetFTCPaths = T_CHART_nGetFTCPaths;
+    c.pfSetQuillonPath = T_CHART_vSetQuillonPath;
+    c.pfPilotInit = U_CHART_GENERIC_vTNWPilotInit;
+    c.pfIsFTCCompatible = IsFTCCompatible;
+    c.pfRequestTrack = TNWQuillonRequestTrack;
+    c.pfClear = TNWQuillonClear;
+    c.pfGetTrack = GetFTCTrack;
+    c.pfGetTrackDepths = GetFTCTrackDepths;
+    c.pfEnableSelectedContourHighlight = TNWQuillonEnableSelectedContourHighlight;
+    c.pfEnableSelectionImage = TNWQuillonEnableSelectionImage;
+    return c;
+}
+const NAV_CHART_CARD_CALLS kCard = card_calls();
+const bool s_bCardHandedIn = (T_NAV_vSetChartCardCalls(&kCard), true);
+} // namespace
 
 // --- The autopilot link -------------------------------------------------------------
 

@@ -3,8 +3,8 @@
 // navigation task's contour following without them: each call is written
 // down, one line per call ("request #1 opt 6 ... -> #2"), between the alarm
 // mails the task sent before it; the track requests answer as scripted.
-// They replace the lake chart library and those calls of the chart views and
-// the autopilot link whole.
+// The lake chart library's and the chart's calls are handed to the engine as
+// the chart hands them; the autopilot link's replace its own whole.
 #pragma once
 
 #include "core/runtime/types.h"
