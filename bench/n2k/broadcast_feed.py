@@ -11,10 +11,15 @@ their values moving every cycle) to the namespace's broadcast address, port
 (udp_reader, built beside the benchmarks: one blocking read per datagram
 on a socket with the system's default buffer). Each round says, for its receiver:
 datagrams sent, taken in by its namespace's UDP layer, dropped by a full
-socket (the namespace's receive-buffer errors), and CPU seconds per
-100,000 datagrams (the unit: the whole process less its idle rate measured
-just before; "path": its data-item broadcast task alone). The last line of
-a run is the ratio of the two, the last line of all their medians.
+socket (the namespace's receive-buffer errors), CPU seconds per 100,000
+datagrams (the unit: the whole process less its idle rate measured just
+before; "path": its data-item broadcast task alone), and wakes a datagram
+(the receiver's threads' voluntary context switches, the unit's less its
+idle rate). The reader is woken for most datagrams, the unit's broadcast
+task once a burst; what a wake costs varies with what else the machine
+runs, so the reader's figure, and with it the ratio, swings from run to
+run with the unit's own figure unchanged. The last line of a run is the
+ratio of the two CPU figures, the last line of all their medians.
 Receivers run under taskset on CPUS (default 6,7); the load average is
 printed with each run.
 """
@@ -68,6 +73,20 @@ def packets(count):
             v = v + (n // len(rows)) % 50 * 0.01
         out.append(n2kgen.packet(item, t, n2kgen.raw_value(t, v), source, n + 1))
     return out
+
+
+def wakes(pid):
+    """The voluntary context switches of the threads of `pid` so far: how
+    often they slept and were woken."""
+    n = 0
+    task_dir = "/proc/%d/task" % pid
+    for tid in os.listdir(task_dir):
+        try:
+            with open("%s/%s/status" % (task_dir, tid)) as f:
+                n += sum(int(l.split()[1]) for l in f if l.startswith("voluntary_ctxt_switches:"))
+        except OSError:
+            continue
+    return n
 
 
 def send(ns, address, port, rate, count):
@@ -127,16 +146,21 @@ def round_unit(korvid, prefix, cpus, rate, count):
         send(sender, "10.77.0.255", 60000, 2000, 2000)
         drained(ns, 60000)
         time.sleep(2.0)
-        idle0, t0 = thread_cpu(unit.pid, PATH_THREADS)[1], time.monotonic()
+        idle0, woken0 = thread_cpu(unit.pid, PATH_THREADS)[1], wakes(unit.pid)
+        t0 = time.monotonic()
         time.sleep(3.0)
-        idle_rate = (thread_cpu(unit.pid, PATH_THREADS)[1] - idle0) / (time.monotonic() - t0)
+        rest = time.monotonic() - t0
+        idle_rate = (thread_cpu(unit.pid, PATH_THREADS)[1] - idle0) / rest
+        idle_wakes = (wakes(unit.pid) - woken0) / rest
         before = udp_counters(ns)
         path0, total0 = thread_cpu(unit.pid, PATH_THREADS)
+        woken0 = wakes(unit.pid)
         w0 = time.monotonic()
         send(sender, "10.77.0.255", 60000, rate, count)
         drained(ns, 60000)
         wall = time.monotonic() - w0
         path1, total1 = thread_cpu(unit.pid, PATH_THREADS)
+        woken1 = wakes(unit.pid)
         after = udp_counters(ns)
     finally:
         unit.terminate()
@@ -149,8 +173,9 @@ def round_unit(korvid, prefix, cpus, rate, count):
     got = max(after[0] - before[0], 1)
     unit_cpu = total1 - total0 - idle_rate * wall
     per_path, per_unit = 1e5 * (path1 - path0) / got, 1e5 * unit_cpu / got
+    woken = (woken1 - woken0 - idle_wakes * wall) / got
     line("unit", count, before, after,
-         "CPU s/100k: path %.3f, unit %.3f" % (per_path, per_unit))
+         "CPU s/100k: path %.3f, unit %.3f; wakes a datagram %.2f" % (per_path, per_unit, woken))
     return per_path, per_unit
 
 
@@ -162,17 +187,18 @@ def round_peer(reader, prefix, cpus, rate, count):
         if not wait_for(lambda: ":60001" in sh("ip", "netns", "exec", ns, "ss", "-uanH"), 30):
             raise SystemExit("the reader did not listen on 60001")
         before = udp_counters(ns)
-        c0 = proc_cpu(peer.pid)
+        c0, woken0 = proc_cpu(peer.pid), wakes(peer.pid)
         send(sender, "10.77.0.255", 60001, rate, count)
         drained(ns, 60001)
-        c1 = proc_cpu(peer.pid)
+        c1, woken1 = proc_cpu(peer.pid), wakes(peer.pid)
         after = udp_counters(ns)
     finally:
         peer.terminate()
         peer.wait()
     got = max(after[0] - before[0], 1)
     per = 1e5 * (c1 - c0) / got
-    line("reader", count, before, after, "CPU s/100k: %.3f" % per)
+    line("reader", count, before, after,
+         "CPU s/100k: %.3f; wakes a datagram %.2f" % (per, (woken1 - woken0) / got))
     return per
 
 
