@@ -1,7 +1,11 @@
 // The Chart tab of the main menu: every row it can show, in the order a
 // person sees them (the table gives the places of rows the catalogue has
-// none for, menu_rows_placed). A new Chart-tab row is one line here; its
-// owner declares it with the others of its kind.
+// none for, menu_rows_placed). A new row shown from the first fix, with a
+// vector card, with any card or with a lake card is this one entry: it is
+// declared, taken away, defaulted, heard and kept in the profiles with the
+// others of its kind (an action row names its function in the navigation's
+// kRowActions, nav/engine/t_nav_menus.cpp). Rows of the other kinds have
+// code of their own that declares them by their entry.
 //
 // Each row says when it is shown, and so who declares it: the navigation
 // the first fix's rows (with its own rows of the other tabs, nav_rows.h)
