@@ -17,6 +17,7 @@
 #include "chartcard.h"
 
 #include "core/runtime/h_database.h"
+#include "core/runtime/h_profile.h"
 #include "core/runtime/l_mutex.h"
 #include "support/task.h"
 #include "support/wait.h"
@@ -243,6 +244,56 @@ TEST(LayerLists, DetailLevelsAndTheCustomMask) {
     EXPECT_EQ(groups(), std::vector<UCHAR>{5});
     T_CHART_LAYERS_vSetupLayers(LAYER_TOKEN_NAVIGATION);
     EXPECT_EQ(groups().size(), 12u);
+}
+
+// ------------------------------------------------------ chart profiles
+
+// The chart hands the profiles the menu rows whose items they keep, from the
+// rows' own field: a change through each is saved in the current profile's
+// slot of its item, and a change through any other row is not.
+TEST(ChartProfile, AChangeThroughAKeptRowIsSavedInTheSlotOfItsItem) {
+    H_DATABASE_vInit();
+    ASSERT_TRUE(H_PROFILE_bLoadChartProfile(nullptr));
+    const struct {
+        MENU_PRIORITY menu;
+        FOURCHARID item;
+    } kept[] = {
+        {MENU_WAYPOINT_DECLUTTERING, FCID("SNWD")},
+        {MENU_CHART_DETAIL_LEVEL, FCID("SCDL")},
+        {MENU_CONT_NAV_MODE, FCID("SNCM")},
+        {MENU_MAP_BORDERS, FCID("SCMB")},
+        {MENU_LAT_LON_GRID, FCID("SCLG")},
+        {MENU_GRID_ROTATION, FCID("SNGA")},
+        {MENU_SPOT_SOUNDINGS, FCID("SCSS")},
+        {MENU_SHADED_DEPTH, FCID("SCSD")},
+        {MENU_CHART_ORIENTATION, FCID("SCOR")},
+        {MENU_NORTH_UP_INDICATOR, FCID("SNUP")},
+        {MENU_NORTH_REFERENCE, FCID("SUHD")},
+        {MENU_AUTO_ZOOM, FCID("SAZM")},
+        {MENU_MAP_DATUM, FCID("SDTM")},
+        {MENU_AUTO_RANGE, FCID("SARS")},
+        {MENU_COURSE_PROJECTION_LINE, FCID("SCCP")},
+        {MENU_VESSEL_OFFSET, FCID("SVOS")},
+        {MENU_NAVAIDS_ON_BIRDS_EYE_VIEW, FCID("SCSN")},
+        {MENU_OFFSET_SPEED, FCID("SNOS")},
+    };
+    U32 value = 100;
+    for (const auto& k : kept) {
+        DB_DATA_TYPE v{};
+        v.u32Val = ++value;
+        EXPECT_TRUE(H_PROFILE_bSaveChartMenuSetting(k.menu, v)) << k.menu;
+        const CHART_PROFILE_TYPE* p = h_profile_chart(db_valid_u32(FCID("SUPC"), 0));
+        bool found = false;
+        for (const FCID_DB_PAIR& slot : p->Settings)
+            if (slot.fcid == k.item) found = slot.value.u32Val == value;
+        EXPECT_TRUE(found) << k.menu;
+    }
+    for (MENU_PRIORITY other : {MENU_CHART_SELECT, MENU_CONTOUR_LINES, MENU_TRACKPOINT_INTERVAL,
+                                MENU_GRIDWISE_MAIN_TRANSPARENCY, MENU_SONAR_COLORS}) {
+        DB_DATA_TYPE v{};
+        v.u32Val = 7;
+        EXPECT_FALSE(H_PROFILE_bSaveChartMenuSetting(other, v)) << other;
+    }
 }
 
 // --------------------------------------------------- live-chart folders

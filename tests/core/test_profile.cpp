@@ -12,7 +12,9 @@ static int g_layer_setups = 0;
 static void record_layer_setup(BOOLEAN) {
     ++g_layer_setups;
 }
-static constexpr PROFILE_CHART_CALLS kRecordedChart = {record_layer_setup};
+// The chart hands in its menu rows too: here the one row the tests change.
+static constexpr PROFILE_MENU_ROW kOffsetSpeedRow[] = {{MENU_OFFSET_SPEED, FCID("SNOS")}};
+static constexpr PROFILE_CHART_CALLS kRecordedChart = {record_layer_setup, kOffsetSpeedRow, 1};
 
 namespace test_profile {
 

@@ -20,6 +20,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_menu.h"
 #include "ui/framework/t_menu_internal.h"
+#include "ui/client/menu_rows.h"
 #include "ui/client/u_menu.h"
 
 #include <algorithm>
@@ -688,6 +689,69 @@ TEST_F(MenuTask, ItemsAreFiledInPriorityOrder) {
     EXPECT_EQ(l.count, 5);
     U_MENU_bUnregisterTab(&kOrderTab);
     menu_settle();
+}
+
+// A table's rows between two catalogue places take places after the one
+// above them: the tab shows them in the table's order, between their
+// neighbours, whatever the order they are declared in and beside rows of
+// other owners.
+LANG_TEXT kBorders = TEXT22("Borders"), kFirstAfter = TEXT22("First after"),
+          kSecondAfter = TEXT22("Second after"), kSoundings = TEXT22("Soundings"),
+          kOther = TEXT22("Other owner");
+constexpr auto kPlacedRows = menu_rows_placed<MENU_ROW>({
+    menu_action(&kBorders, &kOrderTab, MENU_MAP_BORDERS, FALSE, M_BASIC),
+    menu_action(&kFirstAfter, &kOrderTab, kPlaceAfterRowAbove, FALSE, M_BASIC),
+    menu_action(&kSecondAfter, &kOrderTab, kPlaceAfterRowAbove, FALSE, M_BASIC),
+    menu_action(&kSoundings, &kOrderTab, MENU_SPOT_SOUNDINGS, FALSE, M_BASIC),
+});
+static_assert(kPlacedRows[1].place == menu_place_after(MENU_MAP_BORDERS, 1));
+static_assert(kPlacedRows[2].place == menu_place_after(MENU_MAP_BORDERS, 2));
+static_assert(kPlacedRows[3].place == MENU_SPOT_SOUNDINGS);
+static_assert(menu_catalogue_place(kPlacedRows[2].place) == MENU_MAP_BORDERS);
+
+TEST_F(MenuTask, RowsBetweenTwoCataloguePlacesKeepTheirTablesOrder) {
+    ASSERT_TRUE(U_MENU_bRegisterTab(&kOrderTab, DATA_TAB_PRIORITY, nullptr, M_BASIC));
+    for (size_t i : {3u, 2u, 0u, 1u})
+        register_menu_action_row(kPlacedRows[i], on_reset);
+    action_item(&kOther, &kOrderTab, MENU_SPOT_SOUNDINGS + 1);
+    action_item(&kA, &kOrderTab, MENU_CUSTOM_DETAIL_SETUP);
+    Listed l = tab_list(DATA_TAB_PRIORITY);
+    EXPECT_EQ(l.titles, (std::vector<LANG_TEXT*>{&kA, &kBorders, &kFirstAfter, &kSecondAfter,
+                                                 &kSoundings, &kOther}));
+    // Taken away and declared again, a row goes back to its place.
+    unregister_menu_row(kPlacedRows[1]);
+    register_menu_action_row(kPlacedRows[1], on_reset);
+    l = tab_list(DATA_TAB_PRIORITY);
+    EXPECT_EQ(l.titles, (std::vector<LANG_TEXT*>{&kA, &kBorders, &kFirstAfter, &kSecondAfter,
+                                                 &kSoundings, &kOther}));
+    U_MENU_bUnregisterTab(&kOrderTab);
+    menu_settle();
+}
+
+// A table whose catalogue places do not follow its order, or that starts
+// with a row after the one above, is refused (at compile time for a
+// constexpr table).
+TEST(MenuRowTables, ATableOutOfPlaceOrderIsRefused) {
+    EXPECT_ANY_THROW(menu_rows_placed<MENU_ROW>({
+        menu_action(&kSoundings, &kOrderTab, MENU_SPOT_SOUNDINGS, FALSE, M_BASIC),
+        menu_action(&kBorders, &kOrderTab, MENU_MAP_BORDERS, FALSE, M_BASIC),
+    }));
+    EXPECT_ANY_THROW(menu_rows_placed<MENU_ROW>({
+        menu_action(&kFirstAfter, &kOrderTab, kPlaceAfterRowAbove, FALSE, M_BASIC),
+    }));
+    // A catalogue place equal to the one above a row placed after it would
+    // sort before that row.
+    EXPECT_ANY_THROW(menu_rows_placed<MENU_ROW>({
+        menu_action(&kBorders, &kOrderTab, MENU_MAP_BORDERS, FALSE, M_BASIC),
+        menu_action(&kFirstAfter, &kOrderTab, kPlaceAfterRowAbove, FALSE, M_BASIC),
+        menu_action(&kSoundings, &kOrderTab, MENU_MAP_BORDERS, FALSE, M_BASIC),
+    }));
+    // Equal catalogue places one after the other (rows of which one at a
+    // time is shown) are taken.
+    EXPECT_NO_THROW(menu_rows_placed<MENU_ROW>({
+        menu_action(&kBorders, &kOrderTab, MENU_MAP_OFFSET, FALSE, M_BASIC),
+        menu_action(&kSoundings, &kOrderTab, MENU_MAP_OFFSET, FALSE, M_BASIC),
+    }));
 }
 
 // Tasks start apart: an item may come before its tab. It waits for the tab

@@ -22,6 +22,7 @@
 #include "lang/sonar.h"
 #include "lang/wpmanager.h"
 #include "lang/system.h"
+#include "chart/views/chart_rows.h"
 #include "nav/engine/nav_rows.h"
 #include "sonar/tasks/sonar_rows.h"
 #include "radar/tasks/t_radar.h"
@@ -54,11 +55,11 @@ void T_BTREMOTE_vMOB();
 constexpr VISUAL_CONFIRMATION_TYPE kNone = VISUAL_CONF_NONE, kMenu = VISUAL_CONF_MENU,
                                    kBox = VISUAL_CONF_MESSAGEBOX;
 
-// A setting of one of the navigation's menu rows: its title and tab are the
-// row's.
+// A setting of one of the navigation's or the Chart tab's menu rows: its
+// title and tab are the row's.
 constexpr REMOTE_KEY_ACTION nav_setting(FOURCHARID key, VISUAL_CONFIRMATION_TYPE conf,
                                         U32 addKind) {
-    const MENU_ROW& row = nav_rows::row(key);
+    const MENU_ROW& row = chart_rows::edits(key) ? chart_rows::row(key) : nav_rows::row(key);
     return {FALSE, nullptr, key, conf, row.text, row.tab, addKind};
 }
 

@@ -25,7 +25,7 @@
 #include "lang/chart.h"
 #include "lang/wpmanager.h"
 #include "lang/nav.h"
-#include "nav/engine/nav_rows.h"
+#include "chart/views/chart_rows.h"
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_contour.h"
 #include "nav/engine/t_nav_items.h"
@@ -71,7 +71,7 @@ constexpr COLOR acCartographyPaletteBlackBackground[48] = {
     0x4C95, 0x9495, 0xFFFF, 0x0000, 0x9360, 0xDED5, 0x0000, 0xDEC0, 0xFA40, 0x0000, 0xE400};
 
 // The settings whose change the task hears of (changed only) besides the
-// menu rows that redraw the chart (nav/engine/nav_rows.h), then IPCG (changed,
+// menu rows that redraw the chart (chart/views/chart_rows.h), then IPCG (changed,
 // invalid and updated), then the live-chart keys.
 constexpr FOURCHARID kChangedKeys[] = {FCID("KZHD"), FCID("SAZM"), FCID("SCOR"), FCID("SLNG"),
                                        FCID("SCDL"), FCID("YUDP"), FCID("SNCS"), FCID("SNCL"),
@@ -96,7 +96,7 @@ std::mutex s_tablesLock;
 
 // Whether `key` is the item of a menu row that redraws the chart.
 bool redraws(FOURCHARID key) {
-    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
+    for (const chart_rows::CHART_ROW& r : chart_rows::kRows)
         if (r.redraws && r.row.key == key) return true;
     return false;
 }
@@ -149,9 +149,7 @@ void live_chart_menu_items_gone(bool right) {
                                       SPLIT_RIGHT_WINDOW);
         return;
     }
-    U_MENU_bUnregisterMainMenuItem(&lang::Base_Layer, &lang::Chart);
-    U_MENU_bUnregisterMainMenuItem(&lang::Overlay_Transparency, &lang::Chart);
-    U_MENU_bUnregisterMainMenuItem(&lang::Overlay_Layer, &lang::Chart);
+    chart_rows::each_row(chart_rows::SHOWN::LIVE_CHART, unregister_menu_row);
 }
 
 bool both_slots_inserted() {
@@ -498,7 +496,7 @@ void T_CHART_vMain(void) {
     T_CHART_vInit();
     for (FOURCHARID key : kChangedKeys)
         register_key(key, true, false, false);
-    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
+    for (const chart_rows::CHART_ROW& r : chart_rows::kRows)
         if (r.redraws) register_key(r.row.key, true, false, false);
     register_key(FCID("IPCG"), true, true, true);
     for (FOURCHARID key : kLiveChartKeys)

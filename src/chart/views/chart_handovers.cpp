@@ -1,6 +1,7 @@
 // The calls the chart views hand the libraries below them at start-up.
 #include "chart/task/t_chart.h"
 #include "chart/pool/u_chart_generic.h"
+#include "chart/views/chart_profile_rows.h"
 #include "chart/views/t_chart_3d.h"
 #include "chart/views/t_chart_layer.h"
 #include "chart/views/t_chart_nav.h"
@@ -20,8 +21,10 @@ namespace {
 // view changes through this.
 constexpr UI_CHART_CALLS kViewCalls = {T_NAV_vUnRegisterSnapshotPreviewLayer};
 // A chart profile switch, in the core, re-derives the chart's layer items
-// through this.
-constexpr PROFILE_CHART_CALLS kProfileCalls = {T_CHART_LAYER_vSetupDatabaseItems};
+// through this; the profiles keep the items of the menu rows it names.
+constexpr PROFILE_CHART_CALLS kProfileCalls = {T_CHART_LAYER_vSetupDatabaseItems,
+                                               chart_rows::kProfileRows.data(),
+                                               static_cast<U32>(chart_rows::kProfileRows.size())};
 // The platform's set-up starts the chart card cache, the plotter's symbols
 // and the photo toolkit, and its flash-store compare borrows the chart
 // pool's pixel store, through these.

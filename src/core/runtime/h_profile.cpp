@@ -4,6 +4,7 @@
 #include "core/runtime/handed_calls.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -112,27 +113,6 @@ constexpr MenuMap kSonarMenus[] = {
     {MENU_WATER_TYPE, FCID("YSWA")},
 };
 
-constexpr MenuMap kChartMenus[] = {
-    {MENU_WAYPOINT_DECLUTTERING, FCID("SNWD")},
-    {MENU_CHART_DETAIL_LEVEL, FCID("SCDL")},
-    {MENU_CONT_NAV_MODE, FCID("SNCM")},
-    {MENU_MAP_BORDERS, FCID("SCMB")},
-    {MENU_LAT_LON_GRID, FCID("SCLG")},
-    {MENU_GRID_ROTATION, FCID("SNGA")},
-    {MENU_SPOT_SOUNDINGS, FCID("SCSS")},
-    {MENU_SHADED_DEPTH, FCID("SCSD")},
-    {MENU_CHART_ORIENTATION, FCID("SCOR")},
-    {MENU_NORTH_UP_INDICATOR, FCID("SNUP")},
-    {MENU_NORTH_REFERENCE, FCID("SUHD")},
-    {MENU_AUTO_ZOOM, FCID("SAZM")},
-    {MENU_MAP_DATUM, FCID("SDTM")},
-    {MENU_AUTO_RANGE, FCID("SARS")},
-    {MENU_COURSE_PROJECTION_LINE, FCID("SCCP")},
-    {MENU_VESSEL_OFFSET, FCID("SVOS")},
-    {MENU_NAVAIDS_ON_BIRDS_EYE_VIEW, FCID("SCSN")},
-    {MENU_OFFSET_SPEED, FCID("SNOS")},
-};
-
 SONAR_PROFILE_TYPE s_SonarProfileDefault;
 CHART_PROFILE_TYPE s_ChartProfileDefault;
 SONAR_PROFILE_TYPE s_SonarProfiles[PROFILE_COUNT];
@@ -141,8 +121,9 @@ SONAR_PROFILE_TYPE* s_pCurrentSonarProfile = nullptr;
 CHART_PROFILE_TYPE* s_pCurrentChartProfile = nullptr;
 SONAR_PROFILE_TYPE* s_pNextSonarProfile = nullptr;
 CHART_PROFILE_TYPE* s_pNextChartProfile = nullptr;
-// The chart's layer re-derivation, once it hands it in.
-constexpr PROFILE_CHART_CALLS kNoChart = {[](BOOLEAN) {}};
+// The chart's layer re-derivation and the menu rows the chart profiles keep,
+// once it hands them in.
+constexpr PROFILE_CHART_CALLS kNoChart = {[](BOOLEAN) {}, nullptr, 0};
 constinit HandedCalls<PROFILE_CHART_CALLS> s_chart{kNoChart};
 bool s_defaults_ready = false;
 
@@ -210,11 +191,12 @@ U32 selected(FOURCHARID key) {
 
 // Stores a menu item's value in the slot of the current profile that holds
 // the item the menu edits (the first matching menu row wins).
-template <size_t N, typename Profile>
-BOOLEAN save_menu_setting(const MenuMap (&menus)[N], Profile* current, MENU_PRIORITY menuItem,
+template <typename Map, typename Profile>
+BOOLEAN save_menu_setting(const Map* menus, size_t count, Profile* current, MENU_PRIORITY menuItem,
                           DB_DATA_TYPE value) {
     if (!current) return FALSE;
-    for (const MenuMap& m : menus) {
+    for (size_t i = 0; i < count; ++i) {
+        const Map& m = menus[i];
         if (m.menu != menuItem) continue;
         for (FCID_DB_PAIR& slot : current->Settings) {
             if (slot.fcid == m.item) {
@@ -303,11 +285,14 @@ BOOLEAN H_PROFILE_bResetChartMenuSetting(void) {
 }
 
 BOOLEAN H_PROFILE_bSaveSonarMenuSetting(MENU_PRIORITY menuItem, DB_DATA_TYPE value) {
-    return save_menu_setting(kSonarMenus, s_pCurrentSonarProfile, menuItem, value);
+    return save_menu_setting(kSonarMenus, std::size(kSonarMenus), s_pCurrentSonarProfile, menuItem,
+                             value);
 }
 
 BOOLEAN H_PROFILE_bSaveChartMenuSetting(MENU_PRIORITY menuItem, DB_DATA_TYPE value) {
-    return save_menu_setting(kChartMenus, s_pCurrentChartProfile, menuItem, value);
+    const PROFILE_CHART_CALLS& chart = s_chart.get();
+    return save_menu_setting(chart.pMenuRows, chart.menuRowCount, s_pCurrentChartProfile, menuItem,
+                             value);
 }
 
 BOOLEAN H_PROFILE_bSaveSonarNonMenuSetting(FOURCHARID item, DB_DATA_TYPE value) {

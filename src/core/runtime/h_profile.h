@@ -38,12 +38,21 @@ BOOLEAN H_PROFILE_bSaveSonarNonMenuSetting(FOURCHARID item, DB_DATA_TYPE value);
 BOOLEAN H_PROFILE_bSaveChartNonMenuSetting(FOURCHARID item, DB_DATA_TYPE value);
 BOOLEAN H_PROFILE_bUpdateSonarMenuSetting(U32 profileIndex);
 BOOLEAN H_PROFILE_bUpdateChartMenuSetting(U32 profileIndex);
+// A main-menu row whose item the chart profiles keep: the row's place (the
+// menu item a change comes from) and the item it edits.
+struct PROFILE_MENU_ROW {
+    MENU_PRIORITY menu;
+    FOURCHARID item;
+};
 // The chart re-derives its layer items after a chart profile switch
-// (T_CHART_LAYER_vSetupDatabaseItems(FALSE)). The chart stands above the
-// core, so it hands that call in at start-up; until it does, a switch calls
-// nothing.
+// (T_CHART_LAYER_vSetupDatabaseItems(FALSE)), and its and the navigation's
+// menu tables say which rows the chart profiles keep. The chart stands
+// above the core, so it hands both in at start-up; until it does, a switch
+// calls nothing and no menu row is kept.
 struct PROFILE_CHART_CALLS {
     void (*pfLayerSetup)(BOOLEAN bForce);
+    const PROFILE_MENU_ROW* pMenuRows;
+    U32 menuRowCount;
 };
 // Held, not copied: *pCalls lives as long as the program.
 void H_PROFILE_vSetChartCalls(const PROFILE_CHART_CALLS* pCalls);

@@ -1,14 +1,11 @@
-// The navigation's rows of the main menu, in the order they are declared:
-// the chart, time, position, alarm and navigation settings that the first
-// fix brings, then the chart card's rows (declared again whenever the kind
-// of card changes), the live-chart layers and the map offset.
+// The navigation's rows of the main menu other than the Chart tab's (those
+// are in the chart's table, chart/views/chart_rows.h, which the navigation
+// declares from too): the time, position, alarm and navigation settings
+// that the first fix brings, and the Premier tab of a card with photos.
 //
-// Each row says when it is shown, its default where the chart's or the
-// navigation's set-up writes one (a first-fix row's by the navigation, the
-// others' by the chart), and whether a change of its item redraws the chart
-// (the chart task hears it and draws its images anew). A row's place is its
-// MENU_PRIORITY; a place the catalogue does not hold is named here, beside
-// the table.
+// Each row says when it is shown and whether its item is kept in the chart
+// profiles (a change through the menu is saved in the current profile);
+// the navigation's set-up writes the defaults of those that have one.
 #pragma once
 
 #include "lang/accessory.h"
@@ -28,27 +25,12 @@ enum class SHOWN : U8 {
     FIRST_FIX,        // from the first fix on
     TIME_ZONE,        // from the first fix on; a domestic model offers its own zones only
     FIRST_FIX_ABROAD, // from the first fix on, on a model for abroad
-    VECTOR_CARD,      // with a vector chart card, or none
-    CHART_DETAIL,     // with a vector chart card, or none (T_NAV_vRegisterChartDetailMenuItem)
-    EVERY_CARD,       // with any card
-    LAKE_CARD,        // with a lake chart card
-    LAKE_LIST,        // with a lake chart card whose lake list has entries
-    LIVE_CHART,       // with live-chart layer folders on a card (the folders are the choices)
-    NO_MAP_OFFSET,    // with a vector chart card, or none, while no map offset is set
-    MAP_OFFSET,       // with a vector chart card, or none, while a map offset is set
 };
-
-// The navigation's set-up writes the defaults of the first fix's rows, the
-// chart's those of the others.
-constexpr bool first_fix_row(SHOWN shown) {
-    return shown == SHOWN::FIRST_FIX || shown == SHOWN::TIME_ZONE ||
-           shown == SHOWN::FIRST_FIX_ABROAD;
-}
 
 struct NAV_ROW {
     MENU_ROW row;
     SHOWN shown;
-    BOOLEAN redraws;
+    BOOLEAN profile; // its item is kept in the chart profiles
 };
 
 inline constexpr auto kOffOn = menu_choices({{&lang::Off, 0}, {&lang::On, 1}});
@@ -120,17 +102,7 @@ inline constexpr auto kDatums = menu_choices({
     {&lang::Datum_Tokyo_Mean, 29},
     {&lang::Datum_WGS_84_Default, 0},
 });
-inline constexpr auto kMapBorders =
-    menu_choices({{&lang::Hidden, 0}, {&lang::MMC_SD_Only, 1}, {&lang::All_Visible, 2}});
-// The last, "Custom", only while custom layers can be set.
-inline constexpr auto kDetail = menu_choices({{&lang::Detail_Basic, 0},
-                                              {&lang::Detail_Navigation, 1},
-                                              {&lang::Detail_Underwater, 2},
-                                              {&lang::Detail_All, 3},
-                                              {&lang::Detail_Custom, 4}});
 
-inline constexpr MENU_LIMITS kOffsetSpeed[] = {
-    {U_KPH, 8, 95, 1}, {U_MPH, 5, 60, 1}, {U_KNOTS, 5, 50, 1}, {U_NONE, 1, 10, 1}};
 inline constexpr MENU_LIMITS kAlarmDistance[] = {
     {U_METRES, 0, 1000, 10}, {U_FEET, 0, 3000, 25}, {U_NONE, 0, 1000, 10}};
 inline constexpr MENU_LIMITS kRotation[] = {{U_NONE, 0, 89, 1}};
@@ -142,182 +114,88 @@ inline constexpr MENU_LIMITS kColourRange[] = {{U_METRES, 20, 1000, 20},
                                                {U_NONE, 10, 500, 10}};
 inline constexpr MENU_LIMITS kMinDistance[] = {
     {U_METRES, 1, 100, 1}, {U_FEET, 1, 300, 1}, {U_NONE, 1, 100, 1}};
-inline constexpr MENU_LIMITS kShadedDepth[] = {
-    {U_METRES, 0, 60, 1}, {U_FEET, 0, 180, 1}, {U_FATHOMS, 0, 30, 1}, {U_NONE, 0, 10, 1}};
-inline constexpr MENU_LIMITS kDepthColors[] = {{U_NONE, 0, 10, 1}};
-inline constexpr MENU_LIMITS kHighlightDepth[] = {
-    {U_METRES, 0, 260, 0.25f}, {U_FEET, 0, 800, 1}, {U_FATHOMS, 0, 130, 1}, {U_NONE, 0, 260, 1}};
-inline constexpr MENU_LIMITS kHighlightRange[] = {
-    {U_METRES, 0, 20, 0.25f}, {U_FEET, 0, 60, 1}, {U_FATHOMS, 0, 10, 1}, {U_NONE, 0, 10, 1}};
-inline constexpr MENU_LIMITS kWaterLevel[] = {{U_METRES, -60, 10, 0.25f},
-                                              {U_FEET, -200, 30, 1},
-                                              {U_FATHOMS, -33, 5, 1},
-                                              {U_NONE, -20, 10, 1}};
-inline constexpr MENU_LIMITS kShallowWater[] = {
-    {U_METRES, 0, 10, 0.25f}, {U_FEET, 0, 30, 1}, {U_FATHOMS, 0, 5, 1}, {U_NONE, 0, 10, 1}};
-// Percent; the quick pop-up's slider has the same.
-inline constexpr MENU_LIMITS kTransparency[] = {{U_NONE, 0, 100, 10}};
 
-constexpr MENU_ROW_DEFAULT kU32 = MENU_ROW_DEFAULT::U32, kBool = MENU_ROW_DEFAULT::BOOL,
-                           kDepth = MENU_ROW_DEFAULT::DEPTH, kSpeed = MENU_ROW_DEFAULT::SPEED;
-constexpr BOOLEAN kRedraws = TRUE, kKeeps = FALSE;
-// 5 mph in metres per second.
-constexpr double kOffsetSpeedDefault = 2.2352045;
+constexpr BOOLEAN kProfile = TRUE, kNoProfile = FALSE;
 
 inline constexpr NAV_ROW kRows[] = {
-    // The first fix's.
-    {menu_selector(&lang::Auto_Zoom, &lang::Chart, MENU_AUTO_ZOOM, FCID("SAZM"), kOffOn, M_ADVANCED)
-         .starting(kBool, FALSE),
-     SHOWN::FIRST_FIX, kKeeps},
-    {menu_selector(&lang::Auto_Range, &lang::Chart, MENU_AUTO_RANGE, FCID("SARS"), kOffOn,
-                   M_ADVANCED)
-         .starting(kBool, FALSE),
-     SHOWN::FIRST_FIX, kKeeps},
-    {menu_selector(&lang::Vessel_Offset, &lang::Chart, MENU_VESSEL_OFFSET, FCID("SVOS"), kOffOn,
-                   M_ADVANCED)
-         .starting(kU32, 0),
-     SHOWN::FIRST_FIX, kKeeps},
     {menu_selector(&lang::Daylight_Saving_Time, &lang::Setup, MENU_DST, FCID("SDST"), kOffOn,
                    M_ADVANCED),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_selector(&lang::Position_Format, &lang::Setup, MENU_POSITION_FORMAT, FCID("SIPF"),
                    kPositionFormats, M_ADVANCED),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_selector(&lang::Map_Datum, &lang::Nav, MENU_MAP_DATUM, FCID("SDTM"), kDatums, M_ADVANCED),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kProfile},
     {menu_selector(&lang::Course_Projection_Line, &lang::Nav, MENU_COURSE_PROJECTION_LINE,
                    FCID("SCCP"), kProjection, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kProfile},
     {menu_selector(&lang::View_Outline_3D, &lang::Nav, MENU_3D_VIEW_OUTLINE, FCID("SPVO"),
                    kHiddenVisible, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_selector(&lang::Continuous_Navigation_Mode, &lang::Nav, MENU_CONT_NAV_MODE, FCID("SNCM"),
                    kOffOn, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kProfile},
     {menu_selector(&lang::North_Up_Indicator, &lang::Nav, MENU_NORTH_UP_INDICATOR, FCID("SNUP"),
                    kOffOn, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kProfile},
     {menu_selector(&lang::Chart_Orientation, &lang::Nav, MENU_CHART_ORIENTATION, FCID("SCOR"),
                    kOrientation, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kProfile},
     {menu_selector(&lang::North_Reference, &lang::Nav, MENU_NORTH_REFERENCE, FCID("SUHD"),
                    kNorthReference, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kProfile},
     {menu_selector(&lang::Trackpoint_Interval, &lang::Nav, MENU_TRACKPOINT_INTERVAL, FCID("SNTI"),
                    kTrackInterval, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_selector(&lang::Waypoint_Proximity_Flags, &lang::Nav, MENU_WAYPOINT_PROXIMITY,
                    FCID("SNWP"), kHiddenVisible, M_ADVANCED),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_selector(&lang::Waypoint_Decluttering, &lang::Nav, MENU_WAYPOINT_DECLUTTERING,
                    FCID("SNWD"), kOffOn, M_ADVANCED),
-     SHOWN::FIRST_FIX, kKeeps},
-    {menu_slider(&lang::Offset_Speed, &lang::Chart, MENU_OFFSET_SPEED, FCID("SNOS"), kOffsetSpeed,
-                 nullptr, nullptr, M_ADVANCED)
-         .starting(kSpeed, kOffsetSpeedDefault),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kProfile},
     {menu_slider(&lang::Off_Course_Alarm_Menu, &lang::Alarms, MENU_OFF_COURSE_ALARM, FCID("SNAO"),
                  kAlarmDistance, &lang::Off, nullptr, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_slider(&lang::Arrival_Alarm_Menu, &lang::Alarms, MENU_ARRIVAL_ALARM, FCID("SNAA"),
                  kAlarmDistance, &lang::Off, nullptr, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_slider(&lang::Drift_Alarm_Menu, &lang::Alarms, MENU_DRIFT_ALARM, FCID("CNDA"),
                  kAlarmDistance, &lang::Off, nullptr, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_slider(&lang::Trolling_Grid_Rotation, &lang::Nav, MENU_GRID_ROTATION, FCID("SNGA"),
                  kRotation, nullptr, &lang::Degrees, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kProfile},
     {menu_slider(&lang::Casting_Rings, &lang::Nav, MENU_CASTING_RINGS, FCID("SNCR"), kCastingRings,
                  &lang::Off, nullptr, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_slider(&lang::Track_Color_Range, &lang::Nav, MENU_TRACK_COLOR_BY_DEPTH_RANGE,
                  FCID("SNTN"), kColourRange, nullptr, nullptr, M_BASIC),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_slider(&lang::Track_Min_Distance, &lang::Nav, MENU_TRACK_MIN_DISTANCE, FCID("SNTD"),
                  kMinDistance, nullptr, nullptr, M_ADVANCED),
-     SHOWN::FIRST_FIX, kKeeps},
+     SHOWN::FIRST_FIX, kNoProfile},
     {menu_selector(&lang::Local_Time_Zone, &lang::Setup, MENU_TIME_ZONE, FCID("SLTZ"), kTimeZones,
                    M_ADVANCED),
-     SHOWN::TIME_ZONE, kKeeps},
+     SHOWN::TIME_ZONE, kNoProfile},
     {menu_selector(&lang::Date_Format, &lang::Setup, MENU_DATE_FORMAT, FCID("SIDF"), kDateFormats,
                    M_ADVANCED),
-     SHOWN::FIRST_FIX_ABROAD, kKeeps},
+     SHOWN::FIRST_FIX_ABROAD, kNoProfile},
     {menu_selector(&lang::Time_Format, &lang::Setup, MENU_TIME_FORMAT, FCID("SITF"), kTimeFormats,
                    M_ADVANCED),
-     SHOWN::FIRST_FIX_ABROAD, kKeeps},
-
-    // The chart card's, in the order either kind of card declares its own.
-    {menu_slider(&lang::Shaded_Depth, &lang::Chart, MENU_SHADED_DEPTH, FCID("SCSD"), kShadedDepth,
-                 &lang::Off, nullptr, M_BASIC)
-         .starting(kDepth, 5, 15),
-     SHOWN::VECTOR_CARD, kRedraws},
-    {menu_selector(&lang::Chart_Detail_Level, &lang::Chart, MENU_CHART_DETAIL_LEVEL, FCID("SCDL"),
-                   kDetail, M_BASIC)
-         .starting(kU32, 3),
-     SHOWN::CHART_DETAIL, kKeeps},
-    {menu_selector(&lang::Map_Borders, &lang::Chart, MENU_MAP_BORDERS, FCID("SCMB"), kMapBorders,
-                   M_BASIC)
-         .starting(kU32, 1),
-     SHOWN::VECTOR_CARD, kRedraws},
-    {menu_selector(&lang::Lat_Lon_Grid, &lang::Chart, MENU_LAT_LON_GRID, FCID("SCLG"),
-                   kHiddenVisible, M_BASIC)
-         .starting(kBool, FALSE),
-     SHOWN::EVERY_CARD, kRedraws},
-    {menu_selector(&lang::Spot_Soundings, &lang::Chart, MENU_SPOT_SOUNDINGS, FCID("SCSS"),
-                   kHiddenVisible, M_BASIC)
-         .starting(kBool, TRUE),
-     SHOWN::VECTOR_CARD, kRedraws},
-    {menu_selector(&lang::Navaids_On_Birds_Eye_View, &lang::Chart, MENU_NAVAIDS_ON_BIRDS_EYE_VIEW,
-                   FCID("SCSN"), kHiddenVisible, M_BASIC)
-         .starting(kU32, 1),
-     SHOWN::EVERY_CARD, kRedraws},
-    {menu_action(&lang::Set_Simulation_Position, &lang::Chart, MENU_SET_SIMULATION_POSITION, TRUE,
-                 M_ADVANCED),
-     SHOWN::EVERY_CARD, kKeeps},
-    {menu_action(&lang::Lake_List, &lang::Chart, MENU_CHART_LOCATIONS, FALSE, M_BASIC),
-     SHOWN::LAKE_LIST, kKeeps},
-    {menu_slider(&lang::Depth_Colors, &lang::Chart, MENU_DEPTH_COLORS, FCID("SCDC"), kDepthColors,
-                 &lang::Off, nullptr, M_BASIC)
-         .starting(kU32, 4),
-     SHOWN::LAKE_CARD, kRedraws},
-    {menu_selector(&lang::Contour_Lines, &lang::Chart, MENU_CONTOUR_LINES, FCID("SCCL"),
-                   kHiddenVisible, M_BASIC)
-         .starting(kU32, 1),
-     SHOWN::LAKE_CARD, kRedraws},
-    {menu_slider(&lang::Depth_Highlight, &lang::Chart, MENU_HIGHLIGHT_DEPTH, FCID("SCHD"),
-                 kHighlightDepth, &lang::Off, nullptr, M_BASIC)
-         .starting(kDepth, 0, 0),
-     SHOWN::LAKE_CARD, kRedraws},
-    {menu_slider(&lang::Depth_Highlight_Range, &lang::Chart, MENU_HIGHLIGHT_DEPTH_RANGE,
-                 FCID("SCHR"), kHighlightRange, nullptr, nullptr, M_BASIC)
-         .starting(kDepth, 2, 5),
-     SHOWN::LAKE_CARD, kRedraws},
-    {menu_slider(&lang::Water_Level_Offset, &lang::Chart, MENU_LAKE_LEVEL_OFFSET, FCID("SCLO"),
-                 kWaterLevel, nullptr, nullptr, M_BASIC)
-         .starting(kDepth, 0, 0),
-     SHOWN::LAKE_CARD, kRedraws},
-    {menu_slider(&lang::Shallow_Water_Highlight, &lang::Chart, MENU_SAFETY_DEPTH, FCID("SCHZ"),
-                 kShallowWater, nullptr, nullptr, M_BASIC)
-         .starting(kDepth, 0, 0),
-     SHOWN::LAKE_CARD, kRedraws},
-    {menu_selector(&lang::Base_Layer, &lang::Chart, MENU_GRIDWISE_BASE_LAYER_MENU, FCID("CCAB"),
-                   kChoicesAtRunTime, M_BASIC)
-         .starting(kU32, 1),
-     SHOWN::LIVE_CHART, kKeeps},
-    {menu_selector(&lang::Overlay_Layer, &lang::Chart, MENU_GRIDWISE_OVERLAY_LAYER_MENU,
-                   FCID("CCAO"), kChoicesAtRunTime, M_BASIC)
-         .starting(kU32, 0),
-     SHOWN::LIVE_CHART, kKeeps},
-    {menu_slider(&lang::Overlay_Transparency, &lang::Chart, MENU_GRIDWISE_MAIN_TRANSPARENCY,
-                 FCID("CALT"), kTransparency, nullptr, nullptr, M_BASIC)
-         .starting(kU32, 50),
-     SHOWN::LIVE_CHART, kKeeps},
-    {menu_action(&lang::Set_Map_Offset, &lang::Chart, MENU_MAP_OFFSET, TRUE, M_ADVANCED),
-     SHOWN::NO_MAP_OFFSET, kKeeps},
-    {menu_action(&lang::Clear_Map_Offset, &lang::Chart, MENU_MAP_OFFSET, TRUE, M_ADVANCED),
-     SHOWN::MAP_OFFSET, kKeeps},
+     SHOWN::FIRST_FIX_ABROAD, kNoProfile},
 };
+
+// The Premier tab, there while the card has photos, in the order of the tab.
+inline constexpr auto kAerialOverlay =
+    menu_choices({{&lang::Hidden, 0}, {&lang::Land, 1}, {&lang::Land_Water, 2}});
+inline constexpr auto kPremierRows = menu_rows_placed<MENU_ROW>({
+    menu_selector(&lang::Chart_Aerial_Overlay, &lang::Premier, MENU_PREMIER_2D_AERIAL_OVERLAY,
+                  FCID("SPCO"), kAerialOverlay, M_BASIC),
+    menu_selector(&lang::Premier_3D, &lang::Premier, MENU_PREMIER_3D_ENABLED, FCID("SP3E"),
+                  kHiddenVisible, M_BASIC),
+    menu_selector(&lang::Aerial_Overlay_3D, &lang::Premier, MENU_PREMIER_3D_AERIAL_OVERLAY,
+                  FCID("SP3O"), kHiddenVisible, M_BASIC),
+});
 
 // The row of `key` (a look-up at compile time of a key no row edits does not
 // build), or of the title `text` (an action row has no key).

@@ -16,7 +16,7 @@
 #include "lang/wpmanager.h"
 #include "lang/nav.h"
 #include "nav/maths/datum.h"
-#include "nav/engine/nav_rows.h"
+#include "chart/views/chart_rows.h"
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/engine/t_nav_manager_calls.h"
@@ -137,8 +137,8 @@ void register_network_menu(const ViewPair& pair, BOOLEAN bHold) {
                                       FCID("ICWP"), kConfirm);
 }
 
-const MENU_ROW& kSetMapOffset = nav_rows::row(&lang::Set_Map_Offset);
-const MENU_ROW& kClearMapOffset = nav_rows::row(&lang::Clear_Map_Offset);
+const MENU_ROW& kSetMapOffset = chart_rows::row(&lang::Set_Map_Offset);
+const MENU_ROW& kClearMapOffset = chart_rows::row(&lang::Clear_Map_Offset);
 
 // "Set Map Offset" while no offset is set, else "Clear Map Offset".
 void map_offset_toggle(void) {
@@ -262,7 +262,7 @@ void T_NAV_vCursorToTWRPoint(const ST_POINT_TYPE_INDEX* pEntry) {
 }
 
 void T_NAV_vRegisterLakeList(void) {
-    const MENU_ROW& kLakeList = nav_rows::row(&lang::Lake_List);
+    const MENU_ROW& kLakeList = chart_rows::row(&lang::Lake_List);
     if (nav_chart_card().pfLakeListGetNumberOfRecords() > 0)
         register_menu_action_row(kLakeList, T_NAV_vSelectLakeListToCursorTo);
     else

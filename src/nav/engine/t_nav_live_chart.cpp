@@ -2,7 +2,7 @@
 // Transparency", in the Chart tab for the main pane and in the quick pop-up
 // of the right pane of chart-plus-chart. Their choices are the layer folders
 // the card in a slot holds; the chart task opens the folder chosen.
-#include "nav/engine/nav_rows.h"
+#include "chart/views/chart_rows.h"
 #include "nav/engine/t_nav_internal.h"
 #include "nav/engine/t_nav_items.h"
 #include "nav/engine/t_nav_manager_calls.h"
@@ -92,11 +92,11 @@ constexpr GridwiseLayer GridwiseLayers[MAX_GRIDWISE_DIR] = {
     {&lang::Layer_Satellite_2020, 62},
 };
 
-using nav_rows::kTransparency;
+using chart_rows::kTransparency;
 // The Chart tab's rows; the quick pop-up has its own places and keys.
-const MENU_ROW& kBaseRow = nav_rows::row(&lang::Base_Layer);
-const MENU_ROW& kOverlayRow = nav_rows::row(&lang::Overlay_Layer);
-const MENU_ROW& kTransparencyRow = nav_rows::row(&lang::Overlay_Transparency);
+const MENU_ROW& kBaseRow = chart_rows::row(&lang::Base_Layer);
+const MENU_ROW& kOverlayRow = chart_rows::row(&lang::Overlay_Layer);
+const MENU_ROW& kTransparencyRow = chart_rows::row(&lang::Overlay_Transparency);
 
 // A selector's choices. The menu task keeps the addresses of the lists for
 // as long as the item is declared, so each item has lists of its own that a

@@ -4,6 +4,7 @@
 // hot menus that name a stored item, the navigation keys in chart views and
 // the chart-and-sonar split views. Each registration is guarded by its
 // flag, so repeated calls declare an item once.
+#include "chart/views/chart_rows.h"
 #include "nav/engine/nav_rows.h"
 #include "nav/engine/t_nav_internal.h"
 #include "nav/engine/t_nav_items.h"
@@ -145,7 +146,7 @@ BOOLEAN navengine::is_chart_cursor_pane(S32 view, S32 split) {
 }
 
 void T_NAV_vRegisterChartDetailMenuItem(void) {
-    constexpr const MENU_ROW& kDetail = nav_rows::row(FCID("SCDL"));
+    constexpr const MENU_ROW& kDetail = chart_rows::row(FCID("SCDL"));
     unregister_menu_row(kDetail);
     U32 ipcs = 0;
     if (db_read_valid_u32(FCID("IPCS"), &ipcs) && ipcs == 1) {

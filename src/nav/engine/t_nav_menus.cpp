@@ -1,10 +1,12 @@
 // The navigation menus of the main menu, declared from the rows of
-// nav/engine/nav_rows.h: those the first fix brings, and the chart card's set
-// (declared again when the kind of chart card changes).
+// nav/engine/nav_rows.h and of the Chart tab's table (chart/views/chart_rows.h):
+// those the first fix brings, and the chart card's set (declared again when
+// the kind of chart card changes).
 #include "nav/engine/t_nav_internal.h"
 #include "nav/engine/t_nav_manager_calls.h"
 
 #include "chart/pool/u_chart_generic.h"
+#include "chart/views/chart_rows.h"
 #include "core/runtime/model_features.h"
 #include "lang/accessory.h"
 #include "lang/chart.h"
@@ -20,20 +22,22 @@
 
 namespace {
 
-using nav_rows::SHOWN;
+using chart_rows::each_row;
+using chart_rows::SHOWN;
 
 // The right pane of chart-plus-chart chooses its card when both slots hold
 // lake-chart data.
 LANG_TEXT* const kChartCards[] = {&lang::Left_Chart_Card, &lang::Right_Chart_Card};
 constexpr U32 kChartCardValues[] = {0, 1};
 
-// The functions of the action rows the chart card sets declare.
+// The functions of the action rows the chart card sets declare, by the
+// row's title.
 struct RowAction {
-    MENU_PRIORITY place;
+    LANG_TEXT* text;
     MENU_ACTION_FP fn;
 };
 constexpr RowAction kRowActions[] = {
-    {MENU_SET_SIMULATION_POSITION, T_NAV_vSetBoatSimulationStartPosition},
+    {&lang::Set_Simulation_Position, T_NAV_vSetBoatSimulationStartPosition},
 };
 
 void declare(const MENU_ROW& row) {
@@ -42,13 +46,7 @@ void declare(const MENU_ROW& row) {
         return;
     }
     for (const RowAction& a : kRowActions)
-        if (a.place == row.place) register_menu_action_row(row, a.fn);
-}
-
-// Calls `fn` with each row shown `when`, in the table's order.
-template <typename Fn> void each_row(SHOWN when, Fn fn) {
-    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
-        if (r.shown == when) fn(r.row);
+        if (a.text == row.text) register_menu_action_row(row, a.fn);
 }
 
 void remove_chart_card_choice(void) {
@@ -83,7 +81,7 @@ void register_lake_chart_set(void) {
 }
 
 void register_vector_chart_set(void) {
-    for (const nav_rows::NAV_ROW& r : nav_rows::kRows) {
+    for (const chart_rows::CHART_ROW& r : chart_rows::kRows) {
         if (r.shown == SHOWN::CHART_DETAIL)
             T_NAV_vRegisterChartDetailMenuItem();
         else if (r.shown == SHOWN::VECTOR_CARD || r.shown == SHOWN::EVERY_CARD)
@@ -120,14 +118,19 @@ static bool autopilot_owns(FOURCHARID key) {
 }
 
 void register_main_menu_items(void) {
-    each_row(SHOWN::FIRST_FIX, [](const MENU_ROW& row) {
+    const auto first_fix = [](const MENU_ROW& row) {
         if (!autopilot_owns(row.key)) register_menu_row(row);
-    });
+    };
     const BOOLEAN home = MODEL_bDomesticModel();
-    each_row(SHOWN::TIME_ZONE, [&](const MENU_ROW& row) {
-        register_menu_row_choices(row, home ? nav_rows::kHomeTimeZones : row.choices);
-    });
-    if (!home) each_row(SHOWN::FIRST_FIX_ABROAD, declare);
+    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
+        if (r.shown == nav_rows::SHOWN::FIRST_FIX) first_fix(r.row);
+    each_row(SHOWN::FIRST_FIX, first_fix);
+    for (const nav_rows::NAV_ROW& r : nav_rows::kRows) {
+        if (r.shown == nav_rows::SHOWN::TIME_ZONE)
+            register_menu_row_choices(r.row, home ? nav_rows::kHomeTimeZones : r.row.choices);
+        else if (r.shown == nav_rows::SHOWN::FIRST_FIX_ABROAD && !home)
+            declare(r.row);
+    }
 }
 
 } // namespace navengine

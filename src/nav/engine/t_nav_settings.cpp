@@ -14,6 +14,7 @@
 #include "lang/menus.h"
 #include "lang/nav.h"
 #include "lang/views.h"
+#include "chart/views/chart_rows.h"
 #include "nav/engine/nav_rows.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/engine/t_nav_contour.h"
@@ -264,10 +265,6 @@ void last_saved_route_menu(void) {
         if (routes[i] >= 0) T_NAV_vRegister_Routes_Under_Cursor_Menu(w.view, w.split, i, routes[i]);
 }
 
-LANG_TEXT* const kAerialOverlayChoices[] = {&lang::Hidden, &lang::Land, &lang::Land_Water};
-constexpr U32 kAerialOverlayValues[] = {0, 1, 2};
-LANG_TEXT* const kHiddenVisible[] = {&lang::Hidden, &lang::Visible};
-constexpr U32 kHiddenVisibleValues[] = {0, 1};
 constexpr MENU_LIMITS kOverlayTransparency[] = {{U_NONE, 0, 100, 10}};
 constexpr MENU_LIMITS kExaggeration[] = {{U_NONE, 1, 8, 1}};
 
@@ -289,60 +286,56 @@ void follow_photo_card(void) {
     }
     if (photos) {
         U_MENU_bRegisterTab(&lang::Premier, PREMIER_TAB_PRIORITY, &PremierTab_icon, M_BASIC);
-        U_MENU_bRegisterMainSelectorMenu(&lang::Chart_Aerial_Overlay, &lang::Premier,
-                                         MENU_PREMIER_2D_AERIAL_OVERLAY, FCID("SPCO"),
-                                         std::size(kAerialOverlayChoices), kAerialOverlayChoices,
-                                         kAerialOverlayValues, M_BASIC);
-        U_MENU_bRegisterMainSelectorMenu(&lang::Premier_3D, &lang::Premier, MENU_PREMIER_3D_ENABLED,
-                                         FCID("SP3E"), std::size(kHiddenVisible), kHiddenVisible,
-                                         kHiddenVisibleValues, M_BASIC);
-        U_MENU_bRegisterMainSelectorMenu(
-            &lang::Aerial_Overlay_3D, &lang::Premier, MENU_PREMIER_3D_AERIAL_OVERLAY, FCID("SP3O"),
-            std::size(kHiddenVisible), kHiddenVisible, kHiddenVisibleValues, M_BASIC);
+        for (const MENU_ROW& row : nav_rows::kPremierRows)
+            register_menu_row(row);
         for (const NavWindow& w : s_a3DChartViews)
             U_MENU_bRegisterHotSliderMenu(
                 &lang::Exaggeration, nullptr, MENU_PREMIER_VERTICAL_EXAGGERATION, FCID("SPVT"),
                 kExaggeration, nullptr, nullptr, nullptr, M_BASIC, w.view, w.split);
     } else {
-        for (LANG_TEXT* item :
-             {&lang::Chart_Aerial_Overlay, &lang::Premier_3D, &lang::Aerial_Overlay_3D})
-            U_MENU_bUnregisterMainMenuItem(item, &lang::Premier);
+        for (const MENU_ROW& row : nav_rows::kPremierRows)
+            unregister_menu_row(row);
         for (const NavWindow& w : s_a3DChartViews)
             U_MENU_bUnregisterHotMenuItem(&lang::Exaggeration, w.view, w.split);
         U_MENU_bUnregisterTab(&lang::Premier);
     }
 }
 
-// The defaults of the first fix's rows. A factory reset writes them all; a
-// start keeps a valid value, a speed written again with its data type.
-void write_first_fix_row_defaults(BOOLEAN bForceFactoryDefaults) {
-    for (const nav_rows::NAV_ROW& r : nav_rows::kRows) {
-        if (!nav_rows::first_fix_row(r.shown)) continue;
-        const MENU_ROW& row = r.row;
-        if (bForceFactoryDefaults) {
-            write_menu_row_default(row, P_NORMAL);
-            continue;
-        }
-        U32 v = 0;
-        BOOLEAN b = FALSE;
-        switch (row.startsKind) {
-        case MENU_ROW_DEFAULT::SPEED: {
-            const F32 speed = db_valid_f32(row.key, static_cast<F32>(row.starts));
-            H_DATABASE_bUpdateEverythingFloat(row.key, speed, P_DEFAULT_SETTING, D_SPEED, nullptr,
-                                              DB_NO_TIMEOUT);
-            break;
-        }
-        case MENU_ROW_DEFAULT::U32:
-            if (!db_read_valid_u32(row.key, &v)) write_menu_row_default(row, P_NORMAL);
-            break;
-        case MENU_ROW_DEFAULT::BOOL:
-            if (!db_read_valid_bool(row.key, &b)) write_menu_row_default(row, P_NORMAL);
-            break;
-        case MENU_ROW_DEFAULT::NONE:
-        case MENU_ROW_DEFAULT::DEPTH:
-            break;
-        }
+// The default of a first fix's row. A factory reset writes it; a start
+// keeps a valid value, a speed written again with its data type.
+void write_first_fix_row_default(const MENU_ROW& row, BOOLEAN bForceFactoryDefaults) {
+    if (bForceFactoryDefaults) {
+        write_menu_row_default(row, P_NORMAL);
+        return;
     }
+    U32 v = 0;
+    BOOLEAN b = FALSE;
+    switch (row.startsKind) {
+    case MENU_ROW_DEFAULT::SPEED: {
+        const F32 speed = db_valid_f32(row.key, static_cast<F32>(row.starts));
+        H_DATABASE_bUpdateEverythingFloat(row.key, speed, P_DEFAULT_SETTING, D_SPEED, nullptr,
+                                          DB_NO_TIMEOUT);
+        break;
+    }
+    case MENU_ROW_DEFAULT::U32:
+        if (!db_read_valid_u32(row.key, &v)) write_menu_row_default(row, P_NORMAL);
+        break;
+    case MENU_ROW_DEFAULT::BOOL:
+        if (!db_read_valid_bool(row.key, &b)) write_menu_row_default(row, P_NORMAL);
+        break;
+    case MENU_ROW_DEFAULT::NONE:
+    case MENU_ROW_DEFAULT::DEPTH:
+        break;
+    }
+}
+
+// The defaults of the first fix's rows, the Chart tab's among them.
+void write_first_fix_row_defaults(BOOLEAN bForceFactoryDefaults) {
+    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
+        write_first_fix_row_default(r.row, bForceFactoryDefaults);
+    for (const chart_rows::CHART_ROW& r : chart_rows::kRows)
+        if (chart_rows::first_fix_row(r.shown))
+            write_first_fix_row_default(r.row, bForceFactoryDefaults);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // A main-menu row as its owner lists it in its table: the title, the tab,
-// the place (its MENU_PRIORITY: the sort key within the tab), the settings
+// the place (its MENU_PRIORITY: the sort key within the tab; a table that
+// orders its rows gives the places of rows the catalogue has none for, see
+// menu_rows_placed), the settings
 // item it edits, the kind of control with its choices or limits, and the
 // value the item starts with. Owners keep their rows in one constexpr table
 // and register them from it, so a row is written once and the tests read
@@ -14,6 +16,7 @@
 #include "ui/framework/menu_priority.h"
 #include "ui/client/u_menu.h"
 
+#include <array>
 #include <cstddef>
 
 // One choice of a selector: its text and the value written to the key.
@@ -161,6 +164,41 @@ template <typename Entry, size_t N> constexpr bool menu_rows_in_order(const Entr
 template <typename Entry, size_t N, typename Name>
 constexpr const MENU_ROW& menu_row_named(const Entry (&rows)[N], Name name) {
     return rows[static_cast<size_t>(name)].row;
+}
+
+// Written as the place of a row the catalogue has no place for: the row
+// takes the next place after the row above it (menu_place_after the last
+// catalogue place above, one step more for each such row between).
+inline constexpr MENU_PRIORITY kPlaceAfterRowAbove = static_cast<MENU_PRIORITY>(-2);
+
+// A table written in the order of its rows' places, with the places of
+// the rows written kPlaceAfterRowAbove given. A table whose catalogue places
+// do not ascend down the table does not build: the order a person sees is
+// the table's. `Row` is a MENU_ROW or a record holding one as `row`.
+template <typename Row, size_t N> constexpr std::array<Row, N> menu_rows_placed(Row (&&rows)[N]) {
+    std::array<Row, N> out{};
+    MENU_PRIORITY above = NO_PRIORITY;
+    U32 step = 0;
+    for (size_t i = 0; i < N; ++i) {
+        out[i] = rows[i];
+        MENU_ROW& row = [&]() -> MENU_ROW& {
+            if constexpr (requires { out[i].row; })
+                return out[i].row;
+            else
+                return out[i];
+        }();
+        if (row.place == kPlaceAfterRowAbove) {
+            if (above == NO_PRIORITY) throw "the first row of a table needs a catalogue place";
+            if (++step >= 256) throw "too many rows after one catalogue place";
+            row.place = menu_place_after(above, step);
+            continue;
+        }
+        if (row.place < above || (step != 0 && row.place == above))
+            throw "the table's rows are not in the order of their places";
+        above = row.place;
+        step = 0;
+    }
+    return out;
 }
 
 // The choices of a selector whose owner finds them at run time (the cards

@@ -2,6 +2,20 @@
 // within a menu. The values 345 to 471 between MENU_DATA_SOURCES_LIST_START
 // and MENU_DATA_SOURCES_LIST_END are the data-source lists declared at run
 // time; 652 has no name.
+//
+// A menu keeps its items sorted by place as they are declared (lower first;
+// NO_PRIORITY at the end, in the order declared). Two items of one place
+// are not ordered by their tables: the later one goes right after the
+// list's first item when that has the place, else right before the first
+// item of the place. So items that may be shown together take places of
+// their own; an equal place suits only rows of which one at a time is
+// declared (Set and Clear Map Offset). Re-declaring a title already in the
+// list changes that item where it stands, whatever its new place.
+//
+// A row that an owner's table puts between two catalogue places takes a
+// place after the one before it (menu_place_after): the catalogue holds
+// the places of what no table orders, and a table needs no new number for
+// a row between two.
 #pragma once
 
 #include "core/runtime/types.h"
@@ -556,3 +570,21 @@ typedef enum : S32 {
     MENU_SNAPSHOT_INFO = 673,
     NUM_MENU_PRIORITIES = 674,
 } MENU_PRIORITY;
+
+// The `step`-th place (1 to 255) after the catalogue's place `at`, before
+// `at` + 1. Only the menus' order reads the step: such a place is no
+// catalogue value and no range of the catalogue holds it.
+constexpr S32 kMenuPlaceStepShift = 16;
+constexpr MENU_PRIORITY menu_place_after(MENU_PRIORITY at, U32 step) {
+    return static_cast<MENU_PRIORITY>(static_cast<S32>(at) +
+                                      static_cast<S32>(step << kMenuPlaceStepShift));
+}
+// The catalogue's place a place is at or after.
+constexpr MENU_PRIORITY menu_catalogue_place(MENU_PRIORITY place) {
+    return static_cast<MENU_PRIORITY>(static_cast<S32>(place) & ((1 << kMenuPlaceStepShift) - 1));
+}
+// The order of two places other than NO_PRIORITY: a < b when a comes first.
+constexpr bool menu_place_before(MENU_PRIORITY a, MENU_PRIORITY b) {
+    const S32 at = menu_catalogue_place(a), bt = menu_catalogue_place(b);
+    return at != bt ? at < bt : (a >> kMenuPlaceStepShift) < (b >> kMenuPlaceStepShift);
+}

@@ -652,13 +652,13 @@ BOOLEAN T_MENU_bInsertItem(MENU_LIST* list, MENU_ITEM* item) {
     } else if (item->priority == NO_PRIORITY) {
         list->pLastItem->pNextMenu = item;
         list->pLastItem = item;
-    } else if (item->priority < head->priority || head->priority == NO_PRIORITY) {
+    } else if (menu_place_before(item->priority, head->priority) || head->priority == NO_PRIORITY) {
         item->pNextMenu = head;
         list->pFirstItem = item;
     } else {
         MENU_ITEM* after = head;
         while (after->pNextMenu && after->pNextMenu->priority != NO_PRIORITY &&
-               after->pNextMenu->priority < item->priority)
+               menu_place_before(after->pNextMenu->priority, item->priority))
             after = after->pNextMenu;
         item->pNextMenu = after->pNextMenu;
         after->pNextMenu = item;

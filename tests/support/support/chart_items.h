@@ -1,10 +1,9 @@
-// The Chart tab's rows as the tables their owners declare them from give
-// them (nav/engine/nav_rows.h, chart/views/chart_rows.h): by English title, in the order
-// of the tab, for what the unit has. The menu tests compare the tab with it.
+// The Chart tab's rows as the table their owners declare them from gives
+// them (chart/views/chart_rows.h): by English title, in the order of the
+// tab, for what the unit has. The menu tests compare the tab with it.
 #pragma once
 
 #include "chart/views/chart_rows.h"
-#include "nav/engine/nav_rows.h"
 
 #include <algorithm>
 #include <set>
@@ -25,12 +24,10 @@ struct ChartTab {
     bool customDetail = false; // the chart detail level is "Custom"
 };
 
-inline bool shown(nav_rows::SHOWN when, const ChartTab& t) {
-    using nav_rows::SHOWN;
+inline bool shown(chart_rows::SHOWN when, const ChartTab& t) {
+    using chart_rows::SHOWN;
     switch (when) {
     case SHOWN::FIRST_FIX:
-    case SHOWN::TIME_ZONE:
-    case SHOWN::FIRST_FIX_ABROAD:
         return t.firstFix;
     case SHOWN::VECTOR_CARD:
     case SHOWN::CHART_DETAIL:
@@ -47,15 +44,9 @@ inline bool shown(nav_rows::SHOWN when, const ChartTab& t) {
         return !t.lakeCard && !t.mapOffset;
     case SHOWN::MAP_OFFSET:
         return !t.lakeCard && t.mapOffset;
-    }
-    return false;
-}
-
-inline bool shown(chart_rows::SHOWN when, const ChartTab& t) {
-    switch (when) {
-    case chart_rows::SHOWN::WITH_TAB:
+    case SHOWN::WITH_TAB:
         return t.chartTask;
-    case chart_rows::SHOWN::CUSTOM_DETAIL:
+    case SHOWN::CUSTOM_DETAIL:
         return t.chartTask && t.customDetail && !t.lakeCard;
     }
     return false;
@@ -65,14 +56,12 @@ inline bool shown(chart_rows::SHOWN when, const ChartTab& t) {
 // order of their table.
 inline std::vector<std::string> chart_tab_rows(const ChartTab& t) {
     std::vector<std::pair<MENU_PRIORITY, std::string>> rows;
-    for (const nav_rows::NAV_ROW& r : nav_rows::kRows)
-        if (r.row.tab == &lang::Chart && shown(r.shown, t))
-            rows.emplace_back(r.row.place, (*r.row.text)[LANGUAGE_ENGLISH]);
     for (const chart_rows::CHART_ROW& r : chart_rows::kRows)
         if (r.row.tab == &lang::Chart && shown(r.shown, t))
             rows.emplace_back(r.row.place, (*r.row.text)[LANGUAGE_ENGLISH]);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return menu_place_before(a.first, b.first);
+    });
     std::vector<std::string> out;
     for (const auto& r : rows)
         out.push_back(r.second);
