@@ -34,7 +34,8 @@ not fails, as does one declaring a function nothing defines (a stale
 declaration). What only the program defines outside the libraries (app/)
 may be declared by the library that calls it, as may a function the
 header's own library refers to weakly (the task table's entries, left to
-whoever links the library). And a header whose name ends in _internal.h is
+whoever links the library). A source declaring another library's function
+fails as a header does. And a header whose name ends in _internal.h is
 its folder's: included from another folder of src/, it fails (tests, fuzz
 targets and benchmarks may include it: they try the library from outside
 the program). The offences of AWAITED_HEADERS are forgiven while they last;
@@ -471,9 +472,11 @@ INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 
 
 def header_offences(mapped, src_dir, owners):
-    """{folder: [(header, offence)]} of the headers of src/: a declaration of a
-    function other libraries define and the header's own does not, and an
-    internal header included from a file of another folder. owners is
+    """{folder: [(file, offence)]} of the files of src/: a declaration of a
+    function other libraries define and the file's own does not (in a
+    source too, where it would only hide from the headers' check), a
+    header's declaration of what nothing defines, and an internal header
+    included from a file of another folder. owners is
     what defined_functions gives, or None to leave the declarations
     unread."""
     home = {folder: name for name, folder in mapped.items()}
@@ -491,8 +494,9 @@ def header_offences(mapped, src_dir, owners):
                 if inc.endswith("_internal.h") and os.path.dirname(inc) != rel:
                     line = text.count("\n", 0, m.start()) + 1
                     found[os.path.dirname(inc)].append((inc, f"{inc}: internal, included from {path}:{line}"))
-            if owners is None or not f.endswith(".h") or rel not in home:
+            if owners is None or rel not in home:
                 continue
+            header = f.endswith(".h")
             lib = home[rel]
             for name, line in header_declarations(text):
                 plain = plain_name(name + "()")
@@ -504,7 +508,7 @@ def header_offences(mapped, src_dir, owners):
                     continue
                 if libraries and lib not in libraries:
                     found[rel].append((path, f"{path}:{line}: declares {name}, defined in {' '.join(sorted(libraries))}"))
-                elif not by:
+                elif not by and header:
                     found[rel].append((path, f"{path}:{line}: declares {name}, defined nowhere"))
     return found
 

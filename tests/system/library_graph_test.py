@@ -58,6 +58,8 @@ class HeaderOffences(unittest.TestCase):
              {"b_run": {"korvid_b"}}, {}, ["a/a.h"]),
             ("a function defined in the header", {"a/a.h": "inline void b_run() {}\n"},
              {"b_run": {"korvid_b"}}, {}, []),
+            ("another library's function declared in a source", {"a/a.cpp": "void b_run(int x);\n"},
+             {"b_run": {"korvid_b"}}, {}, ["a/a.cpp"]),
             ("a function defined nowhere", {"a/a.h": "void gone(void);\n"}, {}, {}, ["a/a.h"]),
             ("a function only the program defines", {"a/a.h": "void Main(void);\n"},
              {"Main": {library_graph.PROGRAM}}, {}, []),
