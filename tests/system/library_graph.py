@@ -84,8 +84,6 @@ AWAITED_HEADERS = {
     "nav/note/t_nav_note_internal.h": "included from nav/engine/",
     "navstore/store/t_nav_nvram.h": "declares functions of korvid_nav_codec",
     "nmea/ais/t_nmea_ais_internal.h": "included from chart/overlay_render/",
-    "nmea/task/t_nmea.h": "declares functions of korvid_nmea_sentences",
-    "nmea/task/t_nmea_internal.h": "declares functions of korvid_nmea_sentences; included from nmea/sentences/",
     "platform/services/t_mmc_profile.h": "declares functions of korvid_mmc_profile",
     "platform/services/t_mmc_record.h": "declares functions of korvid_mmc_previews",
     "platform/services/t_mmc_snapshot.h": "declares functions of korvid_mmc_previews",
