@@ -88,7 +88,6 @@ AWAITED_HEADERS = {
     "platform/services/t_mmc_record.h": "declares functions of korvid_mmc_previews",
     "platform/services/t_mmc_snapshot.h": "declares functions of korvid_mmc_previews",
     "platform/services/u_movinand.h": "declares functions of korvid_movinand_inf",
-    "radar/tasks/t_radar.h": "declares functions of korvid_radar_client",
     "sonar/client/s_transducer.h": "declares functions of korvid_sonar",
     "sonar/client/s_transducer_internal.h": "included from sonar/tasks/",
     "sonar/signal/s_detect_internal.h": "included from sonar/tasks/",

@@ -15,7 +15,7 @@
 #include "lang/nav.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "navstore/store/t_nav_store.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "sonar/tasks/t_n_history.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
