@@ -99,10 +99,6 @@ AWAITED_HEADERS = {
     "ui/framework/t_keyboard_pos_internal.h": "declares functions of korvid_pos_script; included from ui/pos_script/",
     "ui/framework/t_view.h": "declares functions of korvid_ui_client",
     "ui/framework/t_view_internal.h": "declares functions of korvid_ui_client; included from ui/client/",
-    "unitlink/client/u_peerweave_internal.h": "included from unitlink/task/",
-    "unitlink/task/t_gateway.h": "declares functions of korvid_unitlink_client",
-    "unitlink/task/t_gateway_nav_internal.h": "declares what nothing defines",
-    "unitlink/task/t_gateway_nav_private.h": "declares what nothing defines",
     "vchart/Pl_priv.h": "declares what nothing defines",
     "wpmanager/client/t_nav_edit_panel.h": "declares functions of korvid_wpmanager",
     "wpmanager/window/t_nav_edit.h": "declares functions of korvid_wpmanager_client",
@@ -600,7 +596,8 @@ def check_folders(sources_file, src_dir, archives=(), listing=False):
         failed = True
     if not failed:
         print(f"{len(built)} libraries, each in a folder of its own as src/README.md maps them"
-              + (", each header declaring only its own library's functions" if archives else ""))
+              + (", each header declaring only its own library's functions" if archives else "")
+              + (f" (but the {len(AWAITED_HEADERS)} awaited headers)" if archives and AWAITED_HEADERS else ""))
     return failed
 
 

@@ -36,6 +36,7 @@
 #include "unitlink/task/t_gateway_internal.h"
 #include "unitlink/task/t_gateway_private.h"
 #include "unitlink/client/u_peerweave.h"
+#include "unitlink/client/t_gateway_nav_msg.h"
 
 #include <atomic>
 #include <cstdio>
