@@ -27,6 +27,7 @@
 #include "nmea/task/t_nmea.h"
 #include "sonar/tasks/s_depthalarm.h"
 #include "sonar/client/s_transducer.h"
+#include "sonar/tasks/s_transducer_enable.h"
 #include "sonar/tasks/t_temp.h"
 #include "ui/framework/t_menu.h"
 #include "ui/client/u_dialog.h"
