@@ -61,9 +61,6 @@ AWAITED = {}
 # until its declarations move to the library that defines them: an entry
 # that no longer offends fails too, so the list only shrinks.
 AWAITED_HEADERS = {
-    "autopilot/client/u_quillon.h": "declares functions of korvid_autopilot_common, korvid_autopilot_navquery",
-    "autopilot/navquery/u_nav_quillon.h": "declares functions of korvid_autopilot_client",
-    "autopilot/task/t_quillon_nav_internal.h": "declares functions of korvid_autopilot_client",
     "chart/overlay_render/t_nav_render.h": "declares functions of korvid_chart_overlay",
     "chart/overlay_render/t_nav_render_internal.h": "included from chart/overlay/; included from chart/views/",
     "chart/pool/u_chart_generic.h": "declares functions of korvid_chart_client",

@@ -8,6 +8,7 @@
 #include "nav/engine/t_nav_contour.h"
 
 #include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon.h"
 #include "chart/views/t_chart_nav.h"
 #include "core/runtime/lsvc.h"
