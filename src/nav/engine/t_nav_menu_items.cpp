@@ -22,7 +22,7 @@
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "navstore/store/t_nav_store.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "sonar/tasks/t_n_history.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_keyboard.h"

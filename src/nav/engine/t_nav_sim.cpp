@@ -19,7 +19,7 @@
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "chart/views/t_chart_nav.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 
 #include <cmath>
 
