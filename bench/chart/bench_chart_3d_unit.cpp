@@ -153,17 +153,16 @@ bool show(const CAMERA& c) {
     return false;
 }
 
-// The picture's fingerprint (FNV-1a, low 32 bits) of the graphics plane
-// and the published overlay: a change that leaves the picture alone leaves
-// it alone too.
+// The fingerprint (FNV-1a, low 32 bits) of the picture as the display
+// shows it: the published overlay, and the graphics plane where the overlay
+// has the colour key. A change that leaves the picture alone leaves it
+// alone too; what lies hidden under the overlay is not part of it.
 U32 picture_hash() {
     U32 h = 2166136261u;
     const U16* plane = host_fb_graphics_plane();
     const auto* overlay = reinterpret_cast<const U16*>(s_Display.FrontBuffer);
     for (size_t i = 0; i < 800 * 480; ++i)
-        h = (h ^ plane[i]) * 16777619u;
-    for (size_t i = 0; i < 800 * 480; ++i)
-        h = (h ^ overlay[i]) * 16777619u;
+        h = (h ^ (overlay[i] == QV_COLOUR_KEY ? plane[i] : overlay[i])) * 16777619u;
     return h;
 }
 

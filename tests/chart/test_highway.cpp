@@ -240,6 +240,36 @@ TEST_F(HighwaySky, TheStepsRoundTheHorizonsEnds) {
     }
 }
 
+// The rows the sky is said to cover from side to side are sky in every
+// column wherever the horizon's centre lies, and the row below them is not
+// (the 3D frame draws no terrain under them); a sky in the colour key's
+// colour covers nothing.
+TEST_F(HighwaySky, TheRowsItCoversWholeAreSkyInEveryColumn) {
+    constexpr COLOR kKey = 0x8401;
+    const S32 rows = T_CHART_s32HighwaySkyRows(kKey);
+    ASSERT_GT(rows, 0);
+    for (bool premier : {true, false})
+        for (S32 centre : {0, 400, 513, 799}) {
+            SCOPED_TRACE(testing::Message() << "centre " << centre << " premier " << premier);
+            std::fill(pixels_.begin(), pixels_.end(), 0);
+            nvi_.CenterOffset = POINT{centre, 455};
+            nvi_.bPremierRender = premier ? TRUE : FALSE;
+            T_CHART_vDrawHighwaySky(&nvi_, 0, 799);
+            S32 whole = 0;
+            for (S32 y = 479; y >= 0; --y) {
+                bool all = true;
+                for (S32 x = 0; x < 800 && all; ++x)
+                    all = sky(x, y);
+                if (!all) break;
+                ++whole;
+            }
+            EXPECT_EQ(whole, rows);
+        }
+    gCOLOR_pcolColorTable[97] = kKey;
+    EXPECT_EQ(T_CHART_s32HighwaySkyRows(kKey), 0);
+    gCOLOR_pcolColorTable[97] = kSky;
+}
+
 // The bird's-eye layer copies the newest 3D frame into its window whole;
 // a frame of another width is not stretched: "Loading Charts" on the custom
 // colour stands in. IBP3 says 3D either way, and nothing outside the

@@ -5,6 +5,7 @@
 // publishes it; and the view task's layer that shows the published frame.
 #include "chart/views/t_chart_3d.h"
 #include "chart/views/t_chart_3d_internal.h"
+#include "chart/views/t_chart_highway.h"
 #include "chart/views/t_chart_nav.h"
 #include "chart/views/t_chart_setup.h"
 #include "core/runtime/h_database.h"
@@ -499,9 +500,16 @@ bool open_plane() {
     return true;
 }
 
-void present_plane() {
+// The bottom rows of the frame that the overlay lets show: its sky covers
+// the rows above from side to side, so the terrain is neither drawn nor
+// read back there.
+S32 shown_rows() {
+    return kHeight - T_CHART_s32HighwaySkyRows(QV_COLOUR_KEY);
+}
+
+void present_plane(S32 rows) {
     if (!DD_LCD_bGraphicsLibReady() || !open_plane()) return;
-    read_graphics_plane(s_pPlane, kWidth, kHeight, s_ReadBack);
+    read_graphics_plane(s_pPlane, kWidth, kHeight, s_ReadBack, rows);
 }
 
 // A frame is drawn once the display has shown the last one: no faster
@@ -555,6 +563,8 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
     if (!qvDisplay_BeginScene(&s_Display)) s_IterTile = 0;
     if (s_IterTile >= pNVI->nNumTiles) s_IterTile = 0;
     if (s_IterTile == 0) qvDisplay_ClearScene(&s_Display);
+    const S32 shown = shown_rows();
+    qvDisplay_SetDrawnRows(&s_Display, shown);
 
     const int n = pNVI->nNumTiles;
     const int count = t_chart_3d_walk_frame(
@@ -570,7 +580,7 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
             qvDisplay_DrawTile(&s_Display, tile, tmpFixedVerts, v, s_FusedTexture, tmpTexCoords,
                                remesh ? 1 : 0);
         });
-    present_plane();
+    present_plane(shown);
     qvDisplay_EndScene(&s_Display);
     draw_overlay(pNVI);
     publish(pNVI);

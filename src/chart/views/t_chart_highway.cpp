@@ -318,6 +318,10 @@ void T_CHART_vDrawHighwaySky(NAV_VIEW_INFO* pNVI, S32 s32ClipLeft, S32 s32ClipRi
                       kScreenHigh - kSkyRow);
 }
 
+S32 T_CHART_s32HighwaySkyRows(COLOR key) {
+    return table(97) == key ? 0 : kScreenHigh - kSkyRow;
+}
+
 void T_CHART_vSetPremierHighwayViewCustomColor(U32 u32ColorIndex) {
     if (!gCOLOR_pcolColorTable || u32ColorIndex >= std::size(acPremierCustomPaletteWhiteBackground))
         return;

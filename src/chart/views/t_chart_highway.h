@@ -79,6 +79,10 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWi
 // The sky band over a perspective picture: the rows above the horizon
 // circle, rounded at its ends by the step table of the picture's kind.
 void T_CHART_vDrawHighwaySky(NAV_VIEW_INFO* pNVI, S32 s32ClipLeft, S32 s32ClipRight);
+// The rows at the top of the pane that T_CHART_vDrawHighwaySky covers from
+// side to side, so that nothing drawn under them shows through; none while
+// the sky's colour is `key`, the colour that lets the picture under it show.
+S32 T_CHART_s32HighwaySkyRows(COLOR key);
 // Writes colour-table entry 179 from the custom colours of the palette
 // (SPAL 2 black background, 3 blue, else white), entry 0..7.
 void T_CHART_vSetPremierHighwayViewCustomColor(U32 u32ColorIndex);

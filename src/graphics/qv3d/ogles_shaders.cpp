@@ -5,6 +5,7 @@
 
 #include <EGL/eglext.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -173,8 +174,9 @@ void DD_LCD_vReleaseGraphicsLib(void) {
     page_out_driver_files();
 }
 
-void read_graphics_plane(U16* dst, int width, int height, std::vector<U8>& scratch) {
-    if (!s_current || width <= 0 || height <= 0) return;
+void read_graphics_plane(U16* dst, int width, int height, std::vector<U8>& scratch, int rows) {
+    if (!s_current || width <= 0 || height <= 0 || rows <= 0) return;
+    rows = std::min(rows, height);
     if (s_readFormat == ReadFormat::Unknown) {
         GLint format = 0, type = 0;
         glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
@@ -183,21 +185,23 @@ void read_graphics_plane(U16* dst, int width, int height, std::vector<U8>& scrat
                                                                            : ReadFormat::Rgba8;
     }
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    const size_t n = static_cast<size_t>(rows);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL rows count from the bottom, the plane's from the top: GL row k is
+    // the plane's row h - 1 - k.
     if (s_readFormat == ReadFormat::Rgb565) {
         // A picture kept as RGB565 is copied as it is: no conversion either way.
-        scratch.resize(w * h * 2);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, scratch.data());
-        // GL rows count from the bottom, the plane's from the top.
-        for (size_t row = 0; row < h; ++row)
-            std::memcpy(dst + row * w, &scratch[(h - 1 - row) * w * 2], w * 2);
+        scratch.resize(w * n * 2);
+        glReadPixels(0, 0, width, rows, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, scratch.data());
+        for (size_t k = 0; k < n; ++k)
+            std::memcpy(dst + (h - 1 - k) * w, &scratch[k * w * 2], w * 2);
         return;
     }
-    scratch.resize(w * h * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
-    for (size_t row = 0; row < h; ++row) {
-        const U8* src = &scratch[(h - 1 - row) * w * 4];
-        U16* out = dst + row * w;
+    scratch.resize(w * n * 4);
+    glReadPixels(0, 0, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+    for (size_t k = 0; k < n; ++k) {
+        const U8* src = &scratch[k * w * 4];
+        U16* out = dst + (h - 1 - k) * w;
         for (size_t c = 0; c < w; ++c, src += 4)
             out[c] = static_cast<U16>(((src[0] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[2] >> 3));
     }

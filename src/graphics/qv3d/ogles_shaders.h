@@ -11,6 +11,7 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <climits>
 #include <vector>
 
 typedef struct {
@@ -51,8 +52,10 @@ void DD_LCD_vReleaseGraphicsLib(void);
 // The finished GL picture as width x height RGB565 pixels, top row first,
 // into dst (the graphics plane's order). Waits for the drawing to finish.
 // scratch holds the rows as they are read; nothing is read without a
-// current context.
-void read_graphics_plane(U16* dst, int width, int height, std::vector<U8>& scratch);
+// current context. Only the bottom `rows` rows are read when fewer are
+// given: dst's rows above them are left as they were.
+void read_graphics_plane(U16* dst, int width, int height, std::vector<U8>& scratch,
+                         int rows = INT_MAX);
 
 BOOLEAN createTexturedShader(void);
 BOOLEAN internalCompileShader(const char* source, GLuint shaderHandle);

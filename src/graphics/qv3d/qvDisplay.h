@@ -183,7 +183,13 @@ constexpr int QV_TILE_TEXTURE_SIZE = 512;
 constexpr U16 QV_COLOUR_KEY = 0x8401;
 
 BOOLEAN qvDisplay_BeginScene(qvDisplay* d);
+// Clears the whole picture, whatever rows the tiles are kept to.
 void qvDisplay_ClearScene(qvDisplay* d);
+// Keeps the tiles' pixels to the bottom `rows` rows of the picture (all of
+// them when rows is the height or more), for a picture whose rows above are
+// covered by something opaque: the renderer spends no time on them. Holds
+// until it is called again.
+void qvDisplay_SetDrawnRows(qvDisplay* d, S32 rows);
 void qvDisplay_SetClearColor(qvDisplay* d, U32 rgb565);
 void qvDisplay_SetColor(qvDisplay* d, U32 rgb565);
 qvTileCache* qvDisplay_CheckCache(S32 tile);

@@ -297,7 +297,22 @@ BOOLEAN qvDisplay_BeginScene(qvDisplay* d) {
 }
 
 void qvDisplay_ClearScene(qvDisplay*) {
+    // The renderer clears a whole picture block by block; a clear kept to
+    // some rows it draws over pixel by pixel instead, which costs more.
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (scissored) glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (scissored) glEnable(GL_SCISSOR_TEST);
+}
+
+void qvDisplay_SetDrawnRows(qvDisplay* d, S32 rows) {
+    if (rows >= d->Height) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // GL rows count from the bottom.
+    glScissor(0, 0, d->Width, std::max<S32>(rows, 0));
+    glEnable(GL_SCISSOR_TEST);
 }
 
 void qvDisplay_SetClearColor(qvDisplay*, U32 c) {

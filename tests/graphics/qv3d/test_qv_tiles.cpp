@@ -261,6 +261,48 @@ TEST_F(QvTiles, PlaneReadBackIsThePictureTopRowFirst) {
     EXPECT_EQ(plane[470 * 800 + 790], 0x001F);
 }
 
+// A picture whose top rows lie under something opaque: the tiles go only to
+// the rows below, a clear still clears it all, only the rows below are read
+// back (the plane's rows above keep what they had), and all rows take the
+// tiles again once the limit is lifted.
+TEST_F(QvTiles, TilesKeptToTheBottomRowsReachOnlyThose) {
+    qvMatrix_Identity(&d->OpenGlMatrix);
+    qvDisplay_BeginScene(d.get());
+    qvDisplay_SetClearColor(d.get(), 0x001F);
+    qvDisplay_SetDrawnRows(d.get(), 300);
+    qvDisplay_ClearScene(d.get());
+    texture.assign(512 * 512, 0xF800);
+    // The vertices anew each time: an upload overwrites them.
+    const auto draw_over_the_view = [&](S32 tile) {
+        std::vector<S32> v, uv;
+        grid_tile(v, uv, -2048, -2048, 2048, 2048, 1);
+        qvDisplay_DrawTile(d.get(), tile, v.data(), static_cast<S32>(v.size() / 3), texture.data(),
+                           uv.data(), 1);
+    };
+    draw_over_the_view(3);
+    std::vector<U16> plane(800 * 480, 0x1234);
+    std::vector<U8> scratch;
+    read_graphics_plane(plane.data(), 800, 480, scratch, 300);
+    unsigned char top[4] = {};
+    glReadPixels(400, 479, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
+    EXPECT_EQ(top[2], 255) << "the clear left the top rows alone";
+    EXPECT_EQ(top[0], 0) << "a tile reached the top rows";
+    for (int row : {0, 100, 179})
+        EXPECT_EQ(plane[static_cast<size_t>(row) * 800 + 400], 0x1234) << "row " << row;
+    for (int row : {180, 300, 479})
+        EXPECT_EQ(plane[static_cast<size_t>(row) * 800 + 400], 0xF800) << "row " << row;
+    qvDisplay_EndScene(d.get());
+
+    qvDisplay_BeginScene(d.get());
+    qvDisplay_SetDrawnRows(d.get(), 480);
+    qvDisplay_ClearScene(d.get());
+    draw_over_the_view(3);
+    read_graphics_plane(plane.data(), 800, 480, scratch);
+    qvDisplay_EndScene(d.get());
+    for (int row : {0, 179, 479})
+        EXPECT_EQ(plane[static_cast<size_t>(row) * 800 + 400], 0xF800) << "row " << row;
+}
+
 // A frame of more triangles than the renderer takes before it starts
 // filling in the picture: the tiles drawn before and after that point are
 // all in the picture, the later over the earlier.
