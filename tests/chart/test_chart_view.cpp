@@ -18,6 +18,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "ui/client/u_view.h"
+#include "chart/client/chart_client.h"
 
 #include <gtest/gtest.h>
 

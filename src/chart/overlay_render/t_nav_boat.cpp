@@ -17,6 +17,7 @@
 #include "nmea/task/t_nmea.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
+#include "chart/client/chart_client.h"
 
 #include <cstdio>
 #include <cstring>

@@ -17,6 +17,7 @@
 #include "nav/engine/t_nav_items.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,6 +16,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
 #include "wpmanager/window/t_nav_edit.h"
+#include "chart/client/chart_client.h"
 
 #include <cstring>
 

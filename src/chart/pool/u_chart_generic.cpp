@@ -21,6 +21,7 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "platform/services/t_mmc.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <atomic>

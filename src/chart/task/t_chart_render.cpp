@@ -24,6 +24,7 @@
 #include "graphics/graphics.h"
 #include "lakechart/ChartLib.h"
 #include "vchart/xp_defs.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cstdio>

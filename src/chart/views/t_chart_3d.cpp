@@ -29,6 +29,7 @@
 #include "ui/framework/t_view.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <atomic>

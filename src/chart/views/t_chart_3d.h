@@ -13,24 +13,11 @@ typedef struct {
     S32 s32South, s32West, s32North, s32East;
 } BOX_BOUNDS;
 
-// The freeze mail (CMD_ID_FREEZE_3D_LAYER).
-typedef struct {
-    GENERIC_MESSAGE header;
-    BOOLEAN bFreeze;
-} MSG_FREEZE_3D_LAYER;
-
 // Sets up the photo image toolkit with its load buffer and tile caches (under
 // RES_IIT). Called once by the platform set-up.
 void T_CHART_3D_vInitImageToolkit(void);
 // Stops the toolkit (under RES_IIT): no photo is read after it.
 void T_CHART_3D_vShutdownImageToolkit(void);
-// Reads the graphics plane ("/dev/fb0", 800 x 480 RGB565, 768000 bytes) into
-// the buffer; when the device cannot be opened the buffer is left as it was.
-// The screen dump calls it first, then lays the overlay over it.
-void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer);
-// TRUE stops the 3D chart from changing its picture while the screen is
-// frozen; FALSE resumes.
-void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze);
 // The bird's-eye pane of the views that show one: the newest complete 3D
 // frame, "Loading Charts" while there is none, or the 2D perspective view
 // when the 3D chart has nothing to draw. Writes IBP3 (TRUE: 3D).

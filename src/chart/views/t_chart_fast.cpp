@@ -15,6 +15,7 @@
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "ui/framework/t_view.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -20,6 +20,7 @@
 #include "graphics/graphics.h"
 #include "nav/maths/datum.h"
 #include "nav/maths/u_nav_geometry.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cmath>

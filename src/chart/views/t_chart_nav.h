@@ -1,5 +1,4 @@
-// What other tasks call of the chart view's navigation overlays. UNKNOWN_VIEW
-// asks the view predicates about the view on screen.
+// What other tasks call of the chart view's navigation overlays.
 #pragma once
 
 #include "core/runtime/types.h"
@@ -15,25 +14,6 @@ void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8* pu8WayPtIcon, BOOLEAN 
 // The MARK key's normal action: a waypoint at the boat or the cursor.
 void T_NAV_vHandleMark(void);
 
-// Which views hold a 2D chart pane, a bird's-eye pane, or the
-// chart-plus-chart split.
-BOOLEAN T_NAV_bIsMyChartView(S32 eView);
-BOOLEAN T_NAV_bIsMyBirdsEyeView(S32 eView);
-BOOLEAN T_NAV_bIsMyChartPlusChartView(S32 eView);
-// The pane the main chart scale (SNCS) draws: the full chart view and the
-// chart side of the split views, the right pane of chart-plus-chart.
-BOOLEAN T_NAV_bIsMyChartMainView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The weather view, and the weather pane of chart plus weather.
-BOOLEAN T_NAV_WEATHER_bIsMyWeatherView(LAYER_ID eView);
-// TRUE for the chart panes that take the cursor; UNKNOWN_VIEW and
-// UNKNOWN_SPLIT stand for the current view and split.
-BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The left pane of the chart-plus-chart split.
-BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The 3D panes in which the cursor key steers along the cursor's heading.
-BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The weather panes that take the cursor.
-BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 // TRUE when the chart-object information panel used the key.
 BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE* pKey);
 
@@ -44,9 +24,6 @@ void T_NAV_vTrackMemoryWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWi
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // The track memory warning's box width for a text of that width.
 U16 T_NAV_u16TrackMemoryWarningWidth(U32 u32TextWidth, S32 s32BitmapWidth);
-// TRUE for the weather panes that take the cursor; UNKNOWN_VIEW and
-// UNKNOWN_SPLIT stand for the current view and split.
-BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 // Registers the nearest-vessel item of the chart information panel.
 void T_CHART_INFO_vAddNearestTargetVessel(void);
 // Draws the chart under the weather picture at the weather scale (zoom

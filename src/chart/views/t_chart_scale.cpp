@@ -14,6 +14,7 @@
 #include "sonar/tasks/t_n_history.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_fonts.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cstdio>

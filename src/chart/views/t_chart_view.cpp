@@ -26,6 +26,7 @@
 #include "ui/framework/t_info.h"
 #include "ui/framework/t_menu.h"
 #include "ui/client/u_fonts.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cmath>

@@ -33,6 +33,7 @@
 #include "platform/services/t_mmc_snapshot.h"
 #include "wpmanager/window/t_nav_edit.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "chart/client/chart_client.h"
 
 #include <cmath>
 

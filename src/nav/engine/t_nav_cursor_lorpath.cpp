@@ -20,6 +20,7 @@
 #include "navstore/store/t_nav_store_calls.h"
 #include "ui/client/u_menu.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "chart/client/chart_client.h"
 
 #include <cstdio>
 #include <cstring>

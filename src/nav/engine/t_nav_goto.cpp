@@ -19,6 +19,7 @@
 #include "sonar/tasks/t_n_history.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
+#include "chart/client/chart_client.h"
 
 #include <cstdio>
 

@@ -21,6 +21,7 @@
 #include "ui/client/u_menu.h"
 #include "wpmanager/window/t_nav_edit.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cmath>

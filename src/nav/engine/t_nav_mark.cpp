@@ -19,6 +19,7 @@
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "chart/client/chart_client.h"
 
 #include <cmath>
 #include <cstring>

@@ -18,7 +18,7 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/maths/u_nav_geometry.h"
-#include "chart/views/t_chart_nav.h"
+#include "chart/client/chart_client.h"
 #include "radar/tasks/t_radar.h"
 
 #include <cmath>

@@ -21,6 +21,7 @@
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
 #include "ui/framework/ui_calls.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 

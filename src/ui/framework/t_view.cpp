@@ -3,7 +3,7 @@
 // follows.
 #include "ui/framework/t_view.h"
 
-#include "chart/views/t_chart_3d.h"
+#include "chart/client/chart_client.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
 #include "core/runtime/l_sema.h"
