@@ -6,7 +6,7 @@
 // toolkit into an image, north up and turned.
 #include "chart/views/t_chart_aerial.h"
 #include "chart/views/t_chart_aerial_internal.h"
-#include "chart/task/t_chart_info.h"
+#include "chart/views/t_chart_info_menu.h"
 #include "chart/task/t_chart_info_internal.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_setup.h"

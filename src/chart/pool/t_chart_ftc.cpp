@@ -5,6 +5,7 @@
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/l_utils.h"
 #include "lakechart/FollowTheContour.h"
+#include "chart/pool/t_chart_pool.h"
 
 #include <cstring>
 

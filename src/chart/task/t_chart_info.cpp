@@ -4,7 +4,7 @@
 #include "chart/task/t_chart_info.h"
 #include "chart/task/t_chart_info_internal.h"
 
-#include "chart/task/t_chart.h"
+#include "chart/views/t_chart_info_menu.h"
 #include "chart/views/t_chart_setup.h"
 #include "chart/views/t_nav_info.h"
 #include "chart/views/t_nav_info_graph.h"

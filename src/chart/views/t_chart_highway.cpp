@@ -8,7 +8,6 @@
 
 #include "chart/views/t_chart_3d.h"
 #include "chart/views/t_chart_choose.h"
-#include "chart/task/t_chart_internal.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_view.h"
 #include "chart/access/u_chart_cache.h"

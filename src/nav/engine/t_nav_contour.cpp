@@ -26,6 +26,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_alarm.h"
 #include "ui/client/u_menu.h"
+#include "chart/pool/t_chart_pool.h"
 
 #include <algorithm>
 #include <cmath>

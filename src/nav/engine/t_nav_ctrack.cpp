@@ -3,7 +3,7 @@
 // saved as a saved track, cleared, stopped and started from the menus.
 #include "nav/engine/t_nav_internal.h"
 
-#include "chart/task/t_chart.h"
+#include "chart/pool/t_chart_pool.h"
 #include "core/runtime/l_clock.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/l_sema.h"

@@ -34,6 +34,7 @@
 #include "wpmanager/window/t_nav_edit.h"
 #include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
+#include "chart/pool/t_chart_pool.h"
 
 #include <cmath>
 

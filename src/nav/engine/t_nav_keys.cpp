@@ -22,6 +22,9 @@
 #include "wpmanager/window/t_nav_edit.h"
 #include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
+#include "chart/pool/t_chart_pool.h"
+#include "chart/pool/u_chart_generic.h"
+#include "chart/views/t_chart_info_menu.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "host/devices/host_dev.h"
 #include "core/runtime/system_state.h"
 #include "graphics/icons.h"
-#include "chart/task/t_chart.h"
+#include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_setup.h"
 #include "chart/views/t_nav_infobox.h"
 #include "lang/accessory.h"

@@ -9,6 +9,7 @@
 #include "core/runtime/l_mbox.h"
 #include "nav/engine/t_nav_contour.h"
 #include "ui/framework/t_alarm.h"
+#include "chart/pool/t_chart_pool.h"
 
 #include <gtest/gtest.h>
 
