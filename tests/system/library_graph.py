@@ -25,11 +25,28 @@ a source in a folder other than its library's, a source file in a mapped
 folder that is no source of that library, two libraries in one folder, or
 a header of src/ outside the mapped folders fails it.
 
+Given the libraries and the program too, it also checks that each header
+declares only what its own library defines: the functions a header declares
+without a body (read from its text, with its namespace and class scopes)
+are joined by their qualified names with what each library defines (nm). A
+header declaring a function that other libraries define and its own does
+not fails, as does one declaring a function nothing defines (a stale
+declaration). What only the program defines outside the libraries (app/)
+may be declared by the library that calls it, as may a function the
+header's own library refers to weakly (the task table's entries, left to
+whoever links the library). A source declaring another library's function
+fails as a header does. And a header whose name ends in _internal.h is
+its folder's: included from another folder of src/, it fails (tests, fuzz
+targets and benchmarks may include it: they try the library from outside
+the program). The offences of AWAITED_HEADERS are forgiven while they last;
+with --list, every offence is printed, grouped by the header's folder.
+
 Usage: library_graph.py [--links FILE] LIBRARY.a...
-       library_graph.py --folders SOURCES_FILE SRC_DIR
+       library_graph.py --folders SOURCES_FILE SRC_DIR [--list] [LIBRARY.a... PROGRAM]
 """
 import collections
 import os
+import re
 import subprocess
 import sys
 
@@ -37,6 +54,298 @@ import sys
 # while (an owner whose calls downward are not yet registered at start-up or
 # moved into a client library). It is empty: keep it so.
 AWAITED = {}
+
+
+# Headers that still declare another library's functions, or internal
+# headers still included from another folder, each with what it still does
+# until its declarations move to the library that defines them: an entry
+# that no longer offends fails too, so the list only shrinks.
+AWAITED_HEADERS = {
+    "autopilot/client/u_quillon.h": "declares functions of korvid_autopilot_common, korvid_autopilot_navquery",
+    "autopilot/navquery/u_nav_quillon.h": "declares functions of korvid_autopilot_client",
+    "autopilot/task/t_quillon_nav_internal.h": "declares functions of korvid_autopilot_client",
+    "chart/overlay_render/t_nav_render.h": "declares functions of korvid_chart_overlay",
+    "chart/overlay_render/t_nav_render_internal.h": "included from chart/overlay/; included from chart/views/",
+    "chart/pool/u_chart_generic.h": "declares functions of korvid_chart_client",
+    "chart/task/t_chart.h": "declares functions of korvid_chart, korvid_chart_pool",
+    "chart/task/t_chart_info.h": "declares functions of korvid_chart",
+    "chart/task/t_chart_internal.h": "declares functions of korvid_chart; included from chart/views/",
+    "chart/views/t_chart_3d.h": "declares functions of korvid_chart_3d_view, korvid_chart_client, korvid_chart_pool",
+    "chart/views/t_chart_3d_internal.h": "declares functions of korvid_chart_3d_view; included from chart/3d_view/",
+    "chart/views/t_chart_nav.h": "declares functions of korvid_chart_client, korvid_chart_overlay, korvid_navengine",
+    "chart/views/t_chart_view.h": "declares functions of korvid_chart_overlay, korvid_chart_overlay_render, korvid_chart_task",
+    "chart/views/t_nav_info_internal.h": "included from chart/task/",
+    "chartinfo/tides/tc_external.h": "declares functions of korvid_chartinfo",
+    "ethernet/task/t_ethernet.h": "declares functions of korvid_core",
+    "n2k/gui.h": "declares functions of korvid_ui",
+    "nav/engine/t_nav_alarm.h": "declares functions of korvid_navnote",
+    "nav/engine/t_nav_internal.h": "included from chart/overlay/; included from chart/overlay_render/",
+    "nav/engine/t_nav_netshare.h": "declares functions of korvid_nav_share_wire",
+    "nav/note/t_nav_note_internal.h": "included from nav/engine/",
+    "navstore/store/t_nav_nvram.h": "declares functions of korvid_nav_codec",
+    "nmea/ais/t_nmea_ais_internal.h": "included from chart/overlay_render/",
+    "nmea/task/t_nmea.h": "declares functions of korvid_nmea_sentences",
+    "nmea/task/t_nmea_internal.h": "declares functions of korvid_nmea_sentences; included from nmea/sentences/",
+    "platform/services/t_mmc_profile.h": "declares functions of korvid_mmc_profile",
+    "platform/services/t_mmc_record.h": "declares functions of korvid_mmc_previews",
+    "platform/services/t_mmc_snapshot.h": "declares functions of korvid_mmc_previews",
+    "platform/services/u_movinand.h": "declares functions of korvid_movinand_inf",
+    "radar/tasks/t_radar.h": "declares functions of korvid_radar_client",
+    "sonar/client/s_transducer.h": "declares functions of korvid_sonar",
+    "sonar/client/s_transducer_internal.h": "included from sonar/tasks/",
+    "sonar/signal/s_detect_internal.h": "included from sonar/tasks/",
+    "sonar/signal/s_fishid.h": "declares functions of korvid_sonar",
+    "sonar/tasks/t_n_history.h": "declares functions of korvid_sonar_client",
+    "terrain/iit/jpeg_support_internal.h": "included from terrain/damlib/",
+    "ui/framework/t_info.h": "declares functions of korvid_ui_client",
+    "ui/framework/t_info_internal.h": "declares functions of korvid_ui_client; included from ui/client/",
+    "ui/framework/t_keyboard_pos_internal.h": "declares functions of korvid_pos_script; included from ui/pos_script/",
+    "ui/framework/t_view.h": "declares functions of korvid_ui_client",
+    "ui/framework/t_view_internal.h": "declares functions of korvid_ui_client; included from ui/client/",
+    "unitlink/client/u_peerweave_internal.h": "included from unitlink/task/",
+    "unitlink/task/t_gateway.h": "declares functions of korvid_unitlink_client",
+    "unitlink/task/t_gateway_nav_internal.h": "declares what nothing defines",
+    "unitlink/task/t_gateway_nav_private.h": "declares what nothing defines",
+    "vchart/Pl_priv.h": "declares what nothing defines",
+    "wpmanager/client/t_nav_edit_panel.h": "declares functions of korvid_wpmanager",
+    "wpmanager/window/t_nav_edit.h": "declares functions of korvid_wpmanager_client",
+    "wpmanager/window/t_nav_group.h": "declares functions of korvid_wpmanager_names",
+}
+
+TOKEN = re.compile(r"[A-Za-z_]\w*|\.?\d[\w.']*|::|\[\[|\]\]|\S")
+# Words whose parenthesis is no parameter list.
+NOT_A_NAME = {"__attribute__", "alignas", "decltype", "noexcept", "sizeof", "static_assert", "alignof",
+              "__typeof__", "typeof", "void", "int", "char", "bool", "float", "double", "long", "short",
+              "unsigned", "signed", "auto", "const", "volatile", "static", "extern", "inline", "constexpr",
+              "return", "operator"}
+OPERATOR = re.compile(r"operator\s*(\(\s*\)|\[\s*\]|<=>|<<=|>>=|->\*|->|<<|>>|&&|\|\||\+\+|--|[-+*/%^&|~!=<>,]=?"
+                      r"|new\s*\[\s*\]|delete\s*\[\s*\]|new\b|delete\b)")
+
+
+def strip_source(text):
+    """The text with comments, literals and preprocessor lines blanked (the
+    lines stay where they are); `extern "C"` is kept as one word."""
+    text = re.sub(r'extern\s+"C"', "extern_C", text)
+    out = re.sub(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+                 lambda m: re.sub(r"[^\n]", " ", m.group(0)) if m.group(0)[0] in "/" else
+                 "0" + re.sub(r"[^\n]", "", m.group(0)), text, flags=re.S)
+    return re.sub(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", lambda m: "\n" * m.group(0).count("\n"), out, flags=re.M)
+
+
+def tokens(text):
+    """[(token, line)] of a stripped text."""
+    found, line, pos = [], 1, 0
+    for m in TOKEN.finditer(text):
+        line += text.count("\n", pos, m.start())
+        pos = m.start()
+        found.append((m.group(0), line))
+    return found
+
+
+def past_group(words, i, opening, closing):
+    """The index past the group that opens at words[i]."""
+    depth = 0
+    while i < len(words):
+        depth += {opening: 1, closing: -1}.get(words[i], 0)
+        i += 1
+        if depth == 0:
+            break
+    return i
+
+
+def drop_groups(words):
+    """The words without attributes, alignas(...) and a leading template
+    head."""
+    out, i = [], 0
+    while i < len(words):
+        w = words[i]
+        if w == "[[":
+            while i < len(words) and words[i] != "]]":
+                i += 1
+            i += 1
+            continue
+        if w in ("__attribute__", "alignas", "__declspec") and words[i + 1:i + 2] == ["("]:
+            i = past_group(words, i + 1, "(", ")")
+            continue
+        if w == "template" and not out and words[i + 1:i + 2] == ["<"]:
+            i = past_group(words, i + 1, "<", ">")
+            continue
+        out.append(w)
+        i += 1
+    return out
+
+
+def declared_name(words, class_name):
+    """The name a statement declares as a function without a body, as its
+    words give it (None for anything else)."""
+    words = drop_groups(words)
+    if not words or words[0] in ("typedef", "using", "friend", "static_assert", "namespace", "enum"):
+        return None
+    if "operator" in words:
+        k = words.index("operator")
+        j = k + 1
+        if words[j:j + 2] == ["(", ")"]:
+            j += 2
+        while j < len(words) and words[j] != "(":
+            j += 1
+        name_end, open_at = j, j
+        start = k
+        name = "operator "
+        for a, b in zip(words[k + 1:j], words[k + 2:j] + [""]):
+            name += a + (" " if a.isidentifier() and b.isidentifier() else "")
+    else:
+        angle = 0
+        open_at = None
+        for j, w in enumerate(words):
+            if w == "<":
+                angle += 1
+            elif w == ">":
+                angle -= 1
+            elif w == "(" and angle <= 0:
+                open_at = j
+                break
+        if open_at is None or open_at == 0 or "=" in words[:open_at] or words[open_at + 1:open_at + 2] == ["*"]:
+            # No parameter list, an object's initialiser or a pointer to a
+            # function.
+            return None
+        start = open_at - 1
+        name = words[start]
+        if not name.isidentifier() or name in NOT_A_NAME:
+            return None
+        if start > 0 and words[start - 1] == "~":
+            start -= 1
+            name = "~" + name
+    while start >= 2 and words[start - 1] == "::":
+        k, depth = start - 2, 0
+        while k > 0 and (depth or words[k] == ">"):
+            # Template arguments of the qualifier.
+            depth += {">": 1, "<": -1}.get(words[k], 0)
+            k -= 1
+        if not words[k].isidentifier():
+            break
+        start = k
+        name = words[k] + "::" + name
+    bare = name.split("::")[-1].lstrip("~")
+    if start == 0 and bare != class_name and "::" not in name or start > 0 and words[start - 1] == "::":
+        # Nothing before the name (a macro's use) or a qualifier not read.
+        return None
+    j = past_group(words, open_at, "(", ")")
+    if "=" in words[j:] or words[open_at + 1:open_at + 2] and words[open_at + 1][0].isdigit():
+        # Pure, defaulted or deleted; or an object made with its arguments.
+        return None
+    return name
+
+
+def header_declarations(text):
+    """[(qualified name, line)] of the functions a header declares without
+    defining them there."""
+    toks = tokens(strip_source(text))
+    found, scope, stmt, i, bodies = [], [], [], 0, set()
+    while i < len(toks):
+        w, line = toks[i]
+        i += 1
+        words = [t for t, _ in stmt]
+        if w == "{":
+            head = drop_groups(words)
+            if head[:1] == ["inline"]:
+                head = head[1:]
+            if head[:1] == ["namespace"]:
+                scope.append(("namespace", "::".join(x for x in head[1:] if x != "::") or "(anonymous namespace)"))
+            elif head == ["extern_C"]:
+                scope.append(("extern", None))
+            elif (head[:1] in (["class"], ["struct"], ["union"]) or head[:2] in (["typedef", "struct"], ["typedef", "union"])) \
+                    and "(" not in head and "=" not in head:
+                k = 1 if head[0] != "typedef" else 2
+                name = head[k] if k < len(head) and head[k].isidentifier() and head[k] != "final" else None
+                scope.append(("class", name))
+            else:
+                # A body, an initialiser or an enumeration: nothing in it is
+                # declared at this scope.
+                inner = scope[-1][1] if scope and scope[-1][0] == "class" else None
+                name = declared_name(words, inner) if words else None
+                if name:
+                    bodies.add("::".join([n for _, n in scope if n] + [name]))
+                depth = 1
+                while i < len(toks) and depth:
+                    depth += {"{": 1, "}": -1}.get(toks[i][0], 0)
+                    i += 1
+            stmt = []
+        elif w == "}":
+            if scope:
+                scope.pop()
+            stmt = []
+        elif w == ";":
+            if all(kind != "class" or name for kind, name in scope) and stmt:
+                inner = scope[-1][1] if scope and scope[-1][0] == "class" else None
+                name = declared_name(words, inner)
+                if name:
+                    prefix = [n for kind, n in scope if n]
+                    found.append(("::".join(prefix + [name]), stmt[0][1]))
+            stmt = []
+        elif w == ":" and words in (["public"], ["private"], ["protected"]):
+            stmt = []
+        else:
+            stmt.append((w, line))
+    return [(n, line) for n, line in found if n not in bodies]
+
+
+def plain_name(demangled):
+    """A demangled function's qualified name, without its return type,
+    parameters and template arguments."""
+    s = re.sub(r"\[abi:\w+\]", "", demangled)
+    s = OPERATOR.sub(lambda m: "operator@" + m.group(1).replace(" ", "").encode().hex(), s)
+    s = s.replace("(anonymous namespace)", "{anonymous}")
+    depth, cut = 0, len(s)
+    for k, c in enumerate(s):
+        if c == "<":
+            depth += 1
+        elif c == ">":
+            depth -= 1
+        elif c == "(" and depth == 0:
+            cut = k
+            break
+    head = s[:cut]
+    while True:
+        stripped = re.sub(r"<[^<>]*>", "", head)
+        if stripped == head:
+            break
+        head = stripped
+    k = head.find("operator")
+    if k >= 0:
+        return head[:k].split(" ")[-1] + head[k:].strip()
+    return head.strip().split(" ")[-1]
+
+
+def defined_functions(archives):
+    """({plain name: set of libraries that define it}, {plain name: set of
+    libraries that refer to it weakly}); a file that is no static library
+    (the program) counts as PROGRAM."""
+    owners, weak = collections.defaultdict(set), collections.defaultdict(set)
+    for path in archives:
+        f = os.path.basename(path)
+        lib = (f[3:-2] if f.startswith("lib") else f[:-2]) if f.endswith(".a") else PROGRAM
+        # The program's own functions may be local to it.
+        out = subprocess.run(["nm", "-P", "-C"] + (["-g"] if lib != PROGRAM else []) + [path],
+                             capture_output=True, text=True, check=True).stdout
+        for line in out.splitlines():
+            if line.endswith(":"):
+                continue
+            # -P prints "NAME TYPE VALUE SIZE"; a demangled name holds spaces.
+            fields = line.split(" ")
+            for k in range(len(fields) - 1, 0, -1):
+                if len(fields[k]) == 1 and fields[k] in "TWiVtUw":
+                    name, kind = " ".join(fields[:k]), fields[k]
+                    break
+            else:
+                continue
+            if name.startswith(("vtable for", "typeinfo", "VTT for", "guard variable", "non-virtual thunk",
+                                "virtual thunk", "construction vtable", "TLS ", "transaction clone")):
+                continue
+            if kind == "w":
+                weak[plain_name(name)].add(lib)
+            elif kind != "U":
+                owners[plain_name(name)].add(lib)
+    return owners, weak
 
 
 def symbols(archive):
@@ -156,7 +465,76 @@ def folder_map(readme):
     return mapped
 
 
-def check_folders(sources_file, src_dir):
+# The owner of what the program defines: what no library defines is the
+# program's own (app/).
+PROGRAM = ""
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
+
+
+def header_offences(mapped, src_dir, owners):
+    """{folder: [(file, offence)]} of the files of src/: a declaration of a
+    function other libraries define and the file's own does not (in a
+    source too, where it would only hide from the headers' check), a
+    header's declaration of what nothing defines, and an internal header
+    included from a file of another folder. owners is
+    what defined_functions gives, or None to leave the declarations
+    unread."""
+    home = {folder: name for name, folder in mapped.items()}
+    found = collections.defaultdict(list)
+    for d, _, files in sorted(os.walk(src_dir)):
+        rel = os.path.relpath(d, src_dir)
+        for f in sorted(files):
+            path = os.path.join(rel, f)
+            if not f.endswith((".h", ".c", ".cpp")):
+                continue
+            with open(os.path.join(d, f), encoding="utf-8", errors="replace") as fh:
+                text = fh.read()
+            for m in INCLUDE.finditer(text):
+                inc = m.group(1)
+                if inc.endswith("_internal.h") and os.path.dirname(inc) != rel:
+                    line = text.count("\n", 0, m.start()) + 1
+                    found[os.path.dirname(inc)].append((inc, f"{inc}: internal, included from {path}:{line}"))
+            if owners is None or rel not in home:
+                continue
+            header = f.endswith(".h")
+            lib = home[rel]
+            for name, line in header_declarations(text):
+                plain = plain_name(name + "()")
+                by = owners[0].get(plain, set())
+                libraries = by - {PROGRAM}
+                if lib in owners[1].get(plain, ()):
+                    # A call left to whoever links the library (the task
+                    # table's entries).
+                    continue
+                if libraries and lib not in libraries:
+                    found[rel].append((path, f"{path}:{line}: declares {name}, defined in {' '.join(sorted(libraries))}"))
+                elif not by and header:
+                    found[rel].append((path, f"{path}:{line}: declares {name}, defined nowhere"))
+    return found
+
+
+def check_headers(mapped, src_dir, archives, listing):
+    """Print every header offence not awaited (with listing, every one,
+    grouped by folder); True on an offence or an awaited one that is gone."""
+    found = header_offences(mapped, src_dir, defined_functions(archives) if archives else None)
+    failed = False
+    seen = set()
+    for folder in sorted(found):
+        offences = found[folder]
+        shown = [o for h, o in offences if listing or h not in AWAITED_HEADERS]
+        seen |= {h for h, _ in offences}
+        if shown:
+            failed = True
+            print(f"{folder}/ ({len(shown)}):")
+            for o in shown:
+                print(f"  {o}")
+    for key in sorted(AWAITED_HEADERS.keys() - seen):
+        print(f"awaited header offence {key} is gone: remove it from the list")
+        failed = True
+    return failed
+
+
+def check_folders(sources_file, src_dir, archives=(), listing=False):
     """Print every way the libraries' folders differ from the map; True on
     a difference."""
     src_dir = os.path.realpath(src_dir)
@@ -221,15 +599,20 @@ def check_folders(sources_file, src_dir):
             if f.endswith(".h") and rel not in homes:
                 print(f"{os.path.join(rel, f)}: a header outside the folders of the libraries")
                 failed = True
+    if check_headers(mapped, src_dir, archives, listing):
+        failed = True
     if not failed:
-        print(f"{len(built)} libraries, each in a folder of its own as src/README.md maps them")
+        print(f"{len(built)} libraries, each in a folder of its own as src/README.md maps them"
+              + (", each header declaring only its own library's functions" if archives else ""))
     return failed
 
 
 def main():
     args = sys.argv[1:]
     if args[:1] == ["--folders"]:
-        return 1 if check_folders(args[1], args[2]) else 0
+        listing = "--list" in args[3:]
+        archives = [a for a in args[3:] if a != "--list"]
+        return 1 if check_folders(args[1], args[2], archives, listing) else 0
     links = None
     if args[:1] == ["--links"]:
         links, args = args[1], args[2:]

@@ -30,9 +30,10 @@ add_test(NAME LibraryGraph.LinksInOneOrderAsCalled
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py
                  --links ${CMAKE_CURRENT_BINARY_DIR}/library_links.txt ${korvid_library_files})
 
-# Each library has a folder of its own, named in the map of src/README.md:
-# the file below holds every library's folder of definition and sources, as
-# CMake has them.
+# Each library has a folder of its own, named in the map of src/README.md,
+# and its headers there declare only what it defines: the file below holds
+# every library's folder of definition and sources, as CMake has them; the
+# libraries and the program give what each defines.
 if(NOT KORVID_ONLY)
   set(korvid_library_sources "")
   foreach(lib IN LISTS korvid_libraries)
@@ -42,8 +43,12 @@ if(NOT KORVID_ONLY)
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/library_sources.txt CONTENT "${korvid_library_sources}")
   add_test(NAME LibraryGraph.EachLibraryInAFolderOfItsOwn
            COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph.py
-                   --folders ${CMAKE_CURRENT_BINARY_DIR}/library_sources.txt ${CMAKE_SOURCE_DIR}/src)
+                   --folders ${CMAKE_CURRENT_BINARY_DIR}/library_sources.txt ${CMAKE_SOURCE_DIR}/src
+                   ${korvid_library_files} $<TARGET_FILE:korvid>)
 endif()
+# The folder check itself, on small trees of its own.
+add_test(NAME LibraryGraph.FolderCheckFindsStrayDeclarations
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/library_graph_test.py)
 
 # A library calls an owner above it only through the table of calls the
 # owner hands in from its forced handovers object, never through a call
