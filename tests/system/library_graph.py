@@ -102,9 +102,6 @@ AWAITED_HEADERS = {
     "unitlink/task/t_gateway.h": "declares functions of korvid_unitlink_client",
     "unitlink/task/t_gateway_nav_internal.h": "declares what nothing defines",
     "unitlink/task/t_gateway_nav_private.h": "declares what nothing defines",
-    "wpmanager/client/t_nav_edit_panel.h": "declares functions of korvid_wpmanager",
-    "wpmanager/window/t_nav_edit.h": "declares functions of korvid_wpmanager_client",
-    "wpmanager/window/t_nav_group.h": "declares functions of korvid_wpmanager_names",
 }
 
 TOKEN = re.compile(r"[A-Za-z_]\w*|\.?\d[\w.']*|::|\[\[|\]\]|\S")

@@ -19,6 +19,7 @@
 #include "support/paths.h"
 #include "wpmanager/window/t_nav_group_actions.h"
 #include "wpmanager/window/t_nav_group_forms.h"
+#include "wpmanager/names/t_nav_group_names.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "ui/client/u_fonts.h"
 #include "wpmanager/window/t_nav_edit.h"
 #include "chart/client/chart_client.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include <cstring>
 

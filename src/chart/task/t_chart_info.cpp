@@ -26,7 +26,7 @@
 #include "nav/engine/t_nav_alarm.h"
 #include "navstore/store/t_nav_ais.h"
 #include "navstore/store/t_nav_store.h"
-#include "wpmanager/client/t_nav_edit_panel.h"
+#include "wpmanager/window/t_nav_edit.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "unitlink/task/t_gateway_nav_private.h"
 #include "unitlink/client/u_peerweave_internal.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "wpmanager/names/t_nav_group_names.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include "graphics/graphics.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/ui_draw.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 using ui_draw::col;
 

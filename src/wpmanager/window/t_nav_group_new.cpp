@@ -21,6 +21,7 @@
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_info.h"
+#include "wpmanager/names/t_nav_group_names.h"
 
 #include <cstdio>
 #include <cstring>
