@@ -30,6 +30,7 @@
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
 #include "chart/client/chart_client.h"
+#include "ui/client/t_view_split.h"
 
 #include <algorithm>
 #include <atomic>

@@ -15,6 +15,7 @@
 #include "lang/views.h"
 #include "ui/framework/t_view.h"
 #include "ui/client/u_fonts.h"
+#include "ui/client/t_view_split.h"
 
 #include <algorithm>
 #include <array>

@@ -21,6 +21,7 @@
 #include "ui/framework/t_view_review_internal.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/ui_clock.h"
+#include "ui/client/t_view_split.h"
 
 #include <cstring>
 
