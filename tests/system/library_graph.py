@@ -71,7 +71,6 @@ AWAITED_HEADERS = {
     "chart/views/t_chart_nav.h": "declares functions of korvid_chart_overlay, korvid_navengine",
     "chart/views/t_chart_view.h": "declares functions of korvid_chart_overlay, korvid_chart_overlay_render, korvid_chart_task",
     "chart/views/t_nav_info_internal.h": "included from chart/task/",
-    "chartinfo/tides/tc_external.h": "declares functions of korvid_chartinfo",
     "ethernet/task/t_ethernet.h": "declares functions of korvid_core",
     "n2k/gui.h": "declares functions of korvid_ui",
     "nav/engine/t_nav_alarm.h": "declares functions of korvid_navnote",
