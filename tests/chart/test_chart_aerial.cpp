@@ -27,6 +27,7 @@
 #include "vchart/Gp_error.h"
 #include "vchart/Pl_defs.h"
 #include "support/paths.h"
+#include "nav/note/t_nav_note.h"
 
 #include <gtest/gtest.h>
 

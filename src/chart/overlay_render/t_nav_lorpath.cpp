@@ -18,6 +18,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
 #include "chart/client/chart_client.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,7 +23,7 @@
 #include "lang/nav.h"
 #include "nav/maths/datum.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_ais.h"
 #include "navstore/store/t_nav_store.h"
 #include "wpmanager/window/t_nav_edit.h"

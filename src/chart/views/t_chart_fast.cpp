@@ -16,6 +16,7 @@
 #include "nav/maths/u_nav_geometry.h"
 #include "ui/framework/t_view.h"
 #include "chart/client/chart_client.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -36,22 +36,6 @@ void T_NAV_vAisAlarmCancelled(void);
 void T_NAV_vPastWaypointAlarmCancelledComplete(void);
 void T_NAV_vArrivalAlarmCancelledComplete(void);
 
-// --- Notes and errors ---------------------------------------------------------------------
-// Shows the text as it stands as a navigation note (countdown 5).
-void T_NAV_ALARM_vSetNavUIRawNote(const char* pString);
-void T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(const char* pString, int nUINoteCountdown);
-// The current language's text with its first part in braces replaced by
-// sParam (none or empty: the part just goes); at most 255 characters.
-void T_NAV_vSetNavUINoteWithTimeout(LANG_TEXT* pMessageText, const char* sParam,
-                                    int nUINoteCountdown, BOOLEAN bParamWyptName);
-void T_NAV_vSetNavUINote(LANG_TEXT* pMessageText, const char* sParam, BOOLEAN bParamWyptName);
-void T_NAV_vSetNavUIError(LANG_TEXT* pMessageText);
-void T_NAV_vClearNavUIError(void);
-void T_NAV_vUINoteCancelled(void);
-void T_NAV_vUIErrorCancelled(void);
-// The text the last note or error showed (the module's one buffer).
-const char* T_NAV_pGetNavUINoteText(void);
-
 // --- Confirmation box -----------------------------------------------------------------------
 typedef void (*NAV_CONF_FP)(void);
 void T_NAV_CONF_vSetup(LANG_TEXT* pStatement, NAV_CONF_FP pYes, NAV_CONF_FP pNo);

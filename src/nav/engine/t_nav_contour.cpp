@@ -21,7 +21,7 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_internal.h"
-#include "nav/note/t_nav_note_internal.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_alarm.h"

@@ -16,7 +16,7 @@
 #include "host/devices/host_dev.h"
 #include "nav/maths/nv_navig.h"
 #include "lang/nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "nav/maths/u_nav_track.h"

@@ -20,7 +20,7 @@
 #include "nav/maths/datum.h"
 #include "nav/engine/nav_rows.h"
 #include "nav/maths/nv_navig.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"

@@ -13,7 +13,7 @@
 #include "core/runtime/lsvc.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_store.h"
 #include "radar/tasks/t_radar.h"
 #include "sonar/tasks/t_n_history.h"

@@ -25,6 +25,7 @@
 #include "chart/pool/t_chart_pool.h"
 #include "chart/pool/u_chart_generic.h"
 #include "chart/views/t_chart_info_menu.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "core/runtime/l_clock.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "navstore/store/t_nav_store_calls.h"

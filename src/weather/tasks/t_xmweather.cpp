@@ -27,6 +27,7 @@
 #include "weather/tasks/t_xmweather_data.h"
 #include "weather/tasks/weather_rows.h"
 #include "chart/client/chart_client.h"
+#include "nav/note/t_nav_note.h"
 
 #include <cstring>
 

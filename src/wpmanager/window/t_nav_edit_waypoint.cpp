@@ -15,6 +15,7 @@
 #include "navstore/store/t_nav_nvram.h"
 #include "unitlink/task/t_gateway.h"
 #include "unitlink/client/u_peerweave.h"
+#include "nav/note/t_nav_note.h"
 
 #include <cstdio>
 #include <cstring>

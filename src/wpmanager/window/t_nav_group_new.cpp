@@ -17,7 +17,7 @@
 #include "lang/nav.h"
 #include "lang/wpmanager.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_info.h"
