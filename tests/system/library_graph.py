@@ -73,7 +73,6 @@ AWAITED_HEADERS = {
     "chart/views/t_nav_info_internal.h": "included from chart/task/",
     "ethernet/task/t_ethernet.h": "declares functions of korvid_core",
     "n2k/gui.h": "declares functions of korvid_ui",
-    "nav/engine/t_nav_internal.h": "included from chart/overlay/; included from chart/overlay_render/",
     "navstore/store/t_nav_nvram.h": "declares functions of korvid_nav_codec",
     "nmea/ais/t_nmea_ais_internal.h": "included from chart/overlay_render/",
     "nmea/task/t_nmea.h": "declares functions of korvid_nmea_sentences",

@@ -18,7 +18,7 @@
 #include "graphics/icons.h"
 #include "lang/radar.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"

@@ -17,7 +17,7 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_contour.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "nav/engine/t_nav_items.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"

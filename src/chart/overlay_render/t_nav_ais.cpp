@@ -10,7 +10,7 @@
 #include "graphics/icons.h"
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
 #include "ui/client/u_fonts.h"

@@ -13,7 +13,7 @@
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/engine/t_nav_contour.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "nav/engine/t_nav_items.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"

@@ -10,7 +10,7 @@
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
 #include "graphics/graphics.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"

@@ -10,7 +10,7 @@
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
 #include "wpmanager/window/t_nav_edit.h"
