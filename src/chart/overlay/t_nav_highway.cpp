@@ -26,6 +26,8 @@
 #include "ui/client/u_view.h"
 #include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
+#include "chart/3d_view/t_chart_3d_view.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <algorithm>
 #include <cmath>

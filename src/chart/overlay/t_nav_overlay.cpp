@@ -25,6 +25,7 @@
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <algorithm>
 #include <vector>

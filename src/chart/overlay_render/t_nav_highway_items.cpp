@@ -18,6 +18,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
 #include "ui/client/u_fonts.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -151,3 +151,9 @@ constexpr U32 T_CHART_PIXEL_STORE_LENDABLE = 2u << 20;
 // the pixel store, never freed one by one (a chart set-up resets it). An
 // exhausted store is a fatal error and a unit reset.
 void* T_CHART_pvMalloc(U32 nBytes);
+
+// Sets up the photo image toolkit with its load buffer and tile caches (under
+// RES_IIT). Called once by the platform set-up.
+void T_CHART_3D_vInitImageToolkit(void);
+// Stops the toolkit (under RES_IIT): no photo is read after it.
+void T_CHART_3D_vShutdownImageToolkit(void);

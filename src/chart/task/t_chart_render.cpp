@@ -25,6 +25,7 @@
 #include "lakechart/ChartLib.h"
 #include "vchart/xp_defs.h"
 #include "chart/client/chart_client.h"
+#include "chart/overlay_render/t_nav_render.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,5 @@
 // The calls the chart views hand the libraries below them at start-up.
 #include "chart/pool/t_chart_pool.h"
-#include "chart/views/t_chart_3d.h"
 #include "chart/views/t_chart_layer.h"
 #include "chart/views/t_chart_nav.h"
 #include "chart/access/u_chart_cache.h"

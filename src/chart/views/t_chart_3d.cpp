@@ -31,6 +31,7 @@
 #include "ui/client/u_view.h"
 #include "chart/client/chart_client.h"
 #include "ui/client/t_view_split.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <algorithm>
 #include <atomic>

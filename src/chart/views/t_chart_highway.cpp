@@ -20,6 +20,7 @@
 #include "nav/maths/datum.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "chart/client/chart_client.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,11 +8,6 @@
 
 // Ends the full-screen snapshot preview when one is shown; nothing otherwise.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void);
-// The active navigation target's text (the caller's buffer holds 64 bytes)
-// and, when pu8WayPtIcon is given, its waypoint icon.
-void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8* pu8WayPtIcon, BOOLEAN bFinal);
-// The MARK key's normal action: a waypoint at the boat or the cursor.
-void T_NAV_vHandleMark(void);
 
 // TRUE when the chart-object information panel used the key.
 BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE* pKey);
@@ -90,7 +85,3 @@ typedef struct tag_NAV_VIEW_INFO {
 // pane `w` (nWindowHeight rows from its bottom): the overlays draw their
 // lines, patterns and bitmaps through it.
 void T_NAV_vInitPaneContext(NAV_VIEW_INFO* pNVI, const BITMAP* pBitmap, const WINDOW_LOCATION& w);
-
-// The navigation overlay and the AIS targets over the radar picture.
-void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
-void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI);

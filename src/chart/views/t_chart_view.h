@@ -158,11 +158,6 @@ void T_CHART_vSetWeatherCalls(const CHART_WEATHER_CALLS* pCalls);
 const CHART_OVERLAY_CALLS& chart_overlay_calls(void);
 const CHART_WEATHER_CALLS& chart_weather_calls(void);
 
-// The navigation overlay of a 2D chart pane.
-void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
-// The saved tracks drawn into a chart picture or pane.
-void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-
 // ---------------------------------------------- orientation and saved frame
 
 // TRUE while heading-up orientation holds a frozen heading (in *pfHeading).

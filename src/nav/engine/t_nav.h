@@ -231,6 +231,8 @@ void T_NAV_vHandleInfo(void);
 void T_NAV_vViewSnapshot(void);
 
 // --- Marks and position hold ------------------------------------------------------------------
+// The MARK key's normal action: a waypoint at the boat or the cursor.
+void T_NAV_vHandleMark(void);
 void T_NAV_vHandleNamedMark(const char* sWaypointName);
 // The position the MARK key means, captured before the icon picker opens.
 BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark);

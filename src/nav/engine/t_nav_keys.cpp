@@ -26,6 +26,7 @@
 #include "chart/pool/u_chart_generic.h"
 #include "chart/views/t_chart_info_menu.h"
 #include "nav/note/t_nav_note.h"
+#include "nav/engine/t_nav.h"
 
 #include <algorithm>
 #include <cmath>

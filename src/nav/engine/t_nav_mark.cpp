@@ -20,6 +20,7 @@
 #include "unitlink/client/u_peerweave.h"
 #include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
+#include "nav/engine/t_nav.h"
 
 #include <cmath>
 #include <cstring>
