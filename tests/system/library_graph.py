@@ -64,8 +64,6 @@ AWAITED_HEADERS = {
     "autopilot/client/u_quillon.h": "declares functions of korvid_autopilot_common, korvid_autopilot_navquery",
     "autopilot/navquery/u_nav_quillon.h": "declares functions of korvid_autopilot_client",
     "autopilot/task/t_quillon_nav_internal.h": "declares functions of korvid_autopilot_client",
-    "chart/overlay_render/t_nav_render_internal.h": "included from chart/overlay/; included from chart/views/",
-    "chart/views/t_nav_info_internal.h": "included from chart/task/",
     "ethernet/task/t_ethernet.h": "declares functions of korvid_core",
     "n2k/gui.h": "declares functions of korvid_ui",
     "navstore/store/t_nav_nvram.h": "declares functions of korvid_nav_codec",

@@ -5,7 +5,7 @@
 // released.
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "chart/views/t_nav_snapshot.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"

@@ -3,7 +3,7 @@
 // corridor) over a chart pane or the radar picture.
 #include "autopilot/client/u_quillon.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/u_convert.h"
 #include "graphics/graphics.h"

@@ -7,7 +7,7 @@
 #include "chart/views/t_chart_highway.h"
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_clock.h"
 #include "graphics/graphics.h"

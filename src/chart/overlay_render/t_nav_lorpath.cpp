@@ -4,7 +4,7 @@
 // autopilot navigates with its approach, the contour-following leg, the
 // path being recorded with its line to the boat, and the cursor path.
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_database.h"
 #include "graphics/graphics.h"

@@ -4,7 +4,7 @@
 // current and saved tracks in their five styles, and the items of the
 // chart pop-up window.
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_mutex.h"

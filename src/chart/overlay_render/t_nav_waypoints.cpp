@@ -3,7 +3,7 @@
 // of the nearest waypoints, the target rings and the trolling grid.
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/u_convert.h"
 #include "graphics/g_nav_icons.h"

@@ -8,7 +8,7 @@
 #include "chart/views/t_chart_setup.h"
 #include "chart/views/t_nav_info.h"
 #include "chart/views/t_nav_info_graph.h"
-#include "chart/views/t_nav_info_internal.h"
+#include "chart/views/t_nav_info.h"
 #include "chart/access/u_chart_cache.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"

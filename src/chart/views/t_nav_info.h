@@ -87,3 +87,14 @@ BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(const POINT* pPoint, char* pFileName, 
                                           char* pMarinaName, U32 u32MarinaRoom, S32* pnChartId);
 // Asks the pilot-book viewer for the port's page.
 void T_NAV_INFO_vOpenPilotBook(const POINT* pPoint, const POSITION* pPos);
+
+namespace nav_info {
+
+// The chart offset (SCON, SCOT): p moved by it, x wrapped into the world
+// and y clamped to the Mercator limits when bWrap; p itself when either
+// setting cannot be read.
+POINT offset(const POINT& p, bool bWrap);
+// The reverse: x wrapped the same way, y not clamped.
+POINT unoffset(const POINT& p);
+
+} // namespace nav_info
