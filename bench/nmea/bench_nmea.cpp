@@ -4,7 +4,7 @@
 //
 //   KORVID_NMEA_BENCH_LOG=log.nmea bench_nmea   (see compare.sh)
 #include "nmea/task/t_nmea.h"
-#include "nmea/task/t_nmea_internal.h"
+#include "nmea/sentences/nmea_sentences.h"
 
 #include "core/runtime/mail_payload.h"
 #include "core/runtime/l_mbox.h"

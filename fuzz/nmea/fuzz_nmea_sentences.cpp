@@ -6,7 +6,7 @@
 // runs: what the parsers ask of it gets the answers of a unit without it.
 // (fuzz_nmea_framing takes the framing alone.)
 #include "nmea/task/t_nmea.h"
-#include "nmea/task/t_nmea_internal.h"
+#include "nmea/sentences/nmea_sentences.h"
 
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"

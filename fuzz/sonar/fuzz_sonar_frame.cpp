@@ -12,7 +12,7 @@
 #include "platform/record_parse/ping_descriptor.h"
 #include "sonar/client/s_demultiplex.h"
 #include "sonar/signal/s_depth.h"
-#include "sonar/signal/s_detect_internal.h"
+#include "sonar/signal/s_detect_attempts.h"
 #include "sonar/signal/s_fishid.h"
 #include "sonar/signal/s_tvg.h"
 

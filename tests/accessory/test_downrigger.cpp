@@ -18,7 +18,7 @@
 #include "sonar/tasks/t_n_history.h"
 #include "support/task.h"
 #include "unitlink/task/t_gateway.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The Ethernet identity: names in settings keys, the default name, the
 // interface file, address and MAC texts, multicast groups.
 #include "core/runtime/h_database.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "ethernet/task/t_ethernet_internal.h"
 #include "ethernet/task/t_slp_client.h"
 #include "host/base/host_board.h"

@@ -4,6 +4,7 @@
 // depth question, the pick's exit and a new lake card), recorded by the
 // recording fakes of fakes/contour.h and scripted per case.
 #include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon.h"
 #include "chart/task/t_chart.h"
 #include "chart/pool/u_chart_generic.h"

@@ -16,7 +16,7 @@
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "radar/image/radar_image.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "support/golden.h"
 #include "support/paths.h"

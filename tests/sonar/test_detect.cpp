@@ -11,7 +11,7 @@
 #include "platform/services/h_coproc.h"
 #include "sonar/client/s_coproc.h"
 #include "sonar/tasks/s_detect.h"
-#include "sonar/signal/s_detect_internal.h"
+#include "sonar/signal/s_detect_attempts.h"
 
 #include <gtest/gtest.h>
 

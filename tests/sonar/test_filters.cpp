@@ -8,7 +8,6 @@
 #include "sonar/tasks/s_matchedfilter.h"
 #include "sonar/tasks/s_noise.h"
 #include "sonar/client/s_transducer.h"
-#include "sonar/client/s_transducer_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "graphics/graphics.h"
 #include "sonar/signal/s_depth.h"
 #include "sonar/signal/s_fishid.h"
+#include "sonar/tasks/s_fishid_draw.h"
 
 #include <gtest/gtest.h>
 

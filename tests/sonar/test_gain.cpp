@@ -2,7 +2,7 @@
 #include "sonar_test.h"
 
 #include "core/runtime/h_database.h"
-#include "sonar/client/s_transducer_internal.h"
+#include "sonar/client/s_transducer.h"
 #include "sonar/signal/s_tvg.h"
 #include "sonar/tasks/s_txcycles.h"
 

@@ -18,7 +18,7 @@
 #include "sonar/signal/s_fresamp.h"
 #include "sonar/tasks/s_synthsim.h"
 #include "sonar/tasks/s_synthsim_internal.h"
-#include "sonar/client/s_transducer_internal.h"
+#include "sonar/client/s_transducer.h"
 #include "sonar/tasks/t_n_history_internal.h"
 #include "sonar/tasks/t_n_process_internal.h"
 #include "support/golden.h"

@@ -17,7 +17,7 @@
 #include "core/runtime/system_state.h"
 #include "platform/services/t_mmc_record.h"
 #include "sonar/signal/s_depth.h"
-#include "sonar/client/s_transducer_internal.h"
+#include "sonar/client/s_transducer.h"
 #include "sonar/tasks/t_n_history_internal.h"
 #include "support/mail.h"
 #include "support/task.h"

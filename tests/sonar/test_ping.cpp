@@ -15,7 +15,7 @@
 #include "platform/services/t_mmc.h"
 #include "platform/services/t_mmc_record.h"
 #include "sonar/signal/s_depth.h"
-#include "sonar/client/s_transducer_internal.h"
+#include "sonar/client/s_transducer.h"
 #include "sonar/tasks/t_n_ping_internal.h"
 #include "sonar/tasks/t_n_history.h"
 #include "sonar/tasks/t_n_process.h"

@@ -10,7 +10,6 @@
 #include "core/runtime/lsvc.h"
 #include "sonar/client/s_transducer.h"
 #include "sonar/tasks/s_transducer_enable.h"
-#include "sonar/client/s_transducer_internal.h"
 #include "ui/client/u_menu.h"
 #include "ui/client/u_view.h"
 

@@ -61,30 +61,14 @@ AWAITED = {}
 # until its declarations move to the library that defines them: an entry
 # that no longer offends fails too, so the list only shrinks.
 AWAITED_HEADERS = {
-    "autopilot/client/u_quillon.h": "declares functions of korvid_autopilot_common, korvid_autopilot_navquery",
-    "autopilot/navquery/u_nav_quillon.h": "declares functions of korvid_autopilot_client",
-    "autopilot/task/t_quillon_nav_internal.h": "declares functions of korvid_autopilot_client",
-    "ethernet/task/t_ethernet.h": "declares functions of korvid_core",
     "n2k/gui.h": "declares functions of korvid_ui",
     "navstore/store/t_nav_nvram.h": "declares functions of korvid_nav_codec",
     "nmea/ais/t_nmea_ais_internal.h": "included from chart/overlay_render/",
-    "nmea/task/t_nmea.h": "declares functions of korvid_nmea_sentences",
-    "nmea/task/t_nmea_internal.h": "declares functions of korvid_nmea_sentences; included from nmea/sentences/",
     "platform/services/t_mmc_profile.h": "declares functions of korvid_mmc_profile",
     "platform/services/t_mmc_record.h": "declares functions of korvid_mmc_previews",
     "platform/services/t_mmc_snapshot.h": "declares functions of korvid_mmc_previews",
     "platform/services/u_movinand.h": "declares functions of korvid_movinand_inf",
-    "radar/tasks/t_radar.h": "declares functions of korvid_radar_client",
-    "sonar/client/s_transducer.h": "declares functions of korvid_sonar",
-    "sonar/client/s_transducer_internal.h": "included from sonar/tasks/",
-    "sonar/signal/s_detect_internal.h": "included from sonar/tasks/",
-    "sonar/signal/s_fishid.h": "declares functions of korvid_sonar",
-    "sonar/tasks/t_n_history.h": "declares functions of korvid_sonar_client",
     "terrain/iit/jpeg_support_internal.h": "included from terrain/damlib/",
-    "unitlink/client/u_peerweave_internal.h": "included from unitlink/task/",
-    "unitlink/task/t_gateway.h": "declares functions of korvid_unitlink_client",
-    "unitlink/task/t_gateway_nav_internal.h": "declares what nothing defines",
-    "unitlink/task/t_gateway_nav_private.h": "declares what nothing defines",
 }
 
 TOKEN = re.compile(r"[A-Za-z_]\w*|\.?\d[\w.']*|::|\[\[|\]\]|\S")
@@ -578,7 +562,8 @@ def check_folders(sources_file, src_dir, archives=(), listing=False):
         failed = True
     if not failed:
         print(f"{len(built)} libraries, each in a folder of its own as src/README.md maps them"
-              + (", each header declaring only its own library's functions" if archives else ""))
+              + (", each header declaring only its own library's functions" if archives else "")
+              + (f" (but the {len(AWAITED_HEADERS)} awaited headers)" if archives and AWAITED_HEADERS else ""))
     return failed
 
 

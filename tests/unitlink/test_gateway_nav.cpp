@@ -16,7 +16,7 @@
 #include "support/wait.h"
 #include "unitlink/regs/gateway_nav_records.h"
 #include "unitlink/task/t_gateway_nav_internal.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 #include "ui/client/u_menu.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "ui/client/u_keyboard.h"
 #include "unitlink/task/t_gateway_nav_internal.h"
 #include "unitlink/task/t_gateway_nav_private.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 
 #include <cstdlib>
 #include <cstring>

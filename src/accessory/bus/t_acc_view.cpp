@@ -19,6 +19,7 @@
 #include "ui/framework/t_info.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
+#include "autopilot/common/t_quillon_version.h"
 
 #include <cctype>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "graphics/graphics.h"
 #include "lang/accessory.h"
 #include "lang/dialogs.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_menu.h"

@@ -15,7 +15,7 @@
 #include "graphics/icons.h"
 #include "lang/accessory.h"
 #include "lang/system.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "sonar/tasks/t_n_history.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_dialog.h"

@@ -2,7 +2,7 @@
 // small queries with which they decide whether to hand a navigation to the
 // autopilot. Everything here runs in the caller's thread.
 #include "autopilot/client/t_quillon_nav_state.h"
-#include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"

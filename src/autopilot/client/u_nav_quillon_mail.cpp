@@ -4,7 +4,7 @@
 // caller's thread; a data block handed over belongs to the navigation task
 // from the moment the mail is posted. When a block or the mail cannot be
 // had, the event is dropped and what was already taken is released.
-#include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
 #include "core/runtime/lsvc.h"

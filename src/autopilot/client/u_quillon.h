@@ -24,8 +24,6 @@ void U_QUILLON_vRecord(BOOLEAN bStart);
 // Hands the listed waypoints and recorded paths to the autopilot; the lists
 // (from H_MEMORY_pvMalloc, null when empty) pass to the link with the call.
 void U_QUILLON_vExportToQuillon(U16 nWaypoints, U16* pWaypoints, U16 nLorpaths, U16* pLorpaths);
-// Sets the path's 64-bit identity (high word carries 6 in bits 12-15).
-void U_QUILLON_COMMON_vGenerateLorpathUID(LORPATH* pLorpath);
 // Asks the autopilot to delete the listed waypoint slots and recorded
 // paths; the two blocks (from H_MEMORY_pvMalloc, null when empty) pass to
 // the link with the call.
@@ -55,8 +53,6 @@ void U_QUILLON_vUpdateContourStr(const char* pacName);
 void U_QUILLON_vDeleteWaypoint(const WAYPOINT* pWaypoint);
 // Asks the autopilot to follow recorded path `index`, towards its start or end.
 void U_QUILLON_vFollowLorpath(U32 index, BOOLEAN bToStart);
-// Whether a place is within the autopilot's reach.
-BOOLEAN U_NAV_QUILLON_bIsWaypointCloseForQuillonNav(U16 id);
 // IPMD: the autopilot steers along a depth contour.
 constexpr U32 QUILLON_CONTOUR_MODE = 9;
 // What the autopilot reports of the navigation it carries out. The getters
@@ -93,18 +89,11 @@ BOOLEAN U_NAV_QUILLON_bIsQuillonConnectedBefore(void);
 BOOLEAN T_QUILLON_bIsLorpathRecordActive(void);
 // Autopilot navigation is on and follows a path forward or in reverse.
 BOOLEAN U_NAV_QUILLON_bIsLorpathNavActive(void);
-// The path's closest point (kept in its header) is less than 0.25 statute
-// miles away; FALSE for a missing path.
-BOOLEAN U_NAV_QUILLON_bIsLorpathCloseForQuillonNav(U32 u32Lorpath);
 // Asks the autopilot to follow the path, towards its start when bToStart.
 void U_QUILLON_vFollowLorpath(U32 u32Lorpath, BOOLEAN bToStart);
 // Asks the autopilot to delete its copy of the path (the record is copied).
 void U_QUILLON_vDeleteLorpath(const LORPATH* pLorpath);
 
-// The software versions the autopilot's controller and its remote reported,
-// 0 while none is known.
-U16 T_QUILLON_u16GetVersion(void);
-U16 T_QUILLON_u16GetRemoteSwVersion(void);
 // Asks the autopilot to start (TRUE) or stop (FALSE) recording a path.
 void U_QUILLON_vRecord(BOOLEAN bStart);
 // Hands the autopilot waypoint slots and recorded paths as its preset data;

@@ -3,6 +3,7 @@
 // they hand a target over. They run in the caller's thread and hold
 // RES_NAV_DATA only for the copy of a position or a distance.
 #include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_mutex.h"

@@ -6,6 +6,7 @@
 #include "autopilot/task/t_quillon_internal.h"
 #include "autopilot/task/t_quillon_nav_internal.h"
 #include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_convert.h"

@@ -7,6 +7,7 @@
 #include "autopilot/task/t_quillon_nav_internal.h"
 #include "autopilot/task/quillon_rows.h"
 #include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon.h"
 #include "autopilot/client/u_quillon_client.h"
 #include "core/runtime/h_database.h"

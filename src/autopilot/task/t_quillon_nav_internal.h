@@ -92,7 +92,6 @@ void T_QUILLON_vCancelAutoPilot(void);
 void T_QUILLON_vStartAutoPilot(void);
 void T_QUILLON_vStayvorHere(void);
 void T_QUILLON_vMarkStayvor(void);
-void T_QUILLON_vBluetoothRemoteStayvor(void);
 void T_QUILLON_vStartRecord(void);
 void T_QUILLON_vStopRecord(void);
 

@@ -12,6 +12,7 @@
 #include "autopilot/task/t_quillon_nav_internal.h"
 #include "autopilot/link/u_crcst.h"
 #include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon_client.h"
 #include "autopilot/common/u_quillon_common.h"
 #include "autopilot/link/u_unicode.h"

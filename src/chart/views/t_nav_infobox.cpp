@@ -12,7 +12,7 @@
 #include "graphics/graphics.h"
 #include "lang/readouts.h"
 #include "nav/maths/u_nav_position.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "ui/framework/t_info_boxes.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"

@@ -1,9 +1,5 @@
-// The unit's address checks and its data mode, asked by every networked
-// library (the message layer, sonar, NMEA, navigation, the user interface)
-// before it opens a socket. They are the Ethernet task's calls
-// (ethernet/task/t_ethernet.h) but touch only the interface, the data mode and
-// the settings database, so they sit in the core, below all their callers.
-#include "ethernet/task/t_ethernet.h"
+// The unit's address checks and its data mode (core/runtime/net_address.h).
+#include "core/runtime/net_address.h"
 
 #include "core/runtime/gsocket.h"
 #include "core/runtime/h_database.h"

@@ -12,7 +12,7 @@
 #include "core/runtime/lsvc.h"
 #include "core/runtime/sudp.h"
 #include "core/runtime/sudp_reassembly.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -13,7 +13,7 @@
 #include "core/runtime/l_utils.h"
 #include "core/runtime/log_limit.h"
 #include "core/runtime/sudp.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 
 #include <algorithm>
 #include <atomic>

@@ -31,6 +31,7 @@
 #include "lang/network.h"
 #include "lang/menus.h"
 #include "lang/nav.h"
+#include "autopilot/common/t_quillon_version.h"
 
 #include <algorithm>
 #include <cstdio>

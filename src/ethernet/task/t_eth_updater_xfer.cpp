@@ -9,6 +9,7 @@
 #include "core/runtime/service.h"
 #include "ethernet/task/t_eth_updater_internal.h"
 #include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -13,6 +13,7 @@
 #include "core/runtime/lsvc.h"
 #include "core/runtime/system_state.h"
 #include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "ethernet/task/t_ethernet_internal.h"
 #include "ethernet/task/t_ethernet_sources.h"
 #include "n2k/gui.h"

@@ -2,6 +2,7 @@
 // interface events and their alarms, the settings the task owns and their
 // defaults, and its main loop.
 #include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 
 #include "core/runtime/gsocket.h"
 #include "core/runtime/h_database.h"

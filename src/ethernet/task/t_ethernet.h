@@ -11,13 +11,12 @@
 
 #include "core/runtime/gmsg.h"
 #include "core/runtime/message.h"
+#include "core/runtime/net_address.h" // E_SYSTEM_DATA_MODE
 #include "core/runtime/types.h"
 #include "sonar/client/s_transducer.h" // NET_SOURCE_TYPE
 
 // The unit's fixed MAC prefix; the last three bytes are the unit id (SMAC).
 constexpr U8 ETH_MAC_PREFIX[3] = {0x02, 0x4B, 0x56};
-
-typedef enum : U32 { e_SystemStandaloneMode = 0, e_SystemNetworkMode = 1 } E_SYSTEM_DATA_MODE;
 
 typedef enum : U32 {
     ETHERNET_EVENT_DHCP_UP = 1,
@@ -65,20 +64,7 @@ typedef enum : U32 {
 
 void T_ETHERNET_vMain(void);
 
-// "eth0" (else its link-local alias "eth0:avahi") runs and has an IPv4
-// address. Publishes the answer in IERD; TRUE also switches the data mode
-// to network (a FALSE never switches it back). Any thread.
-BOOLEAN T_ETHERNET_bIsAddressReady(void);
-void T_ETHERNET_vCheckSystemDataMode(void);
-BOOLEAN T_ETHERNET_bIsSystemInStandaloneMode(void);
 BOOLEAN T_ETHERNET_bIsSystemInNetworkMode(void);
-// The unit's address as dotted text (callers give at least 16 bytes);
-// FALSE, and an empty text, when there is none.
-BOOLEAN T_ETHERNET_vGetIPAddress(char* pcIPAddress);
-// The group 239.X.c.d of this unit's stream of that kind, in network byte
-// order (0 when the unit has no address).
-void T_ETHERNET_vGetMulticastIpAddress(NET_SOURCE_TYPE eSource, U32* pu32MulticastIPAddress);
-BOOLEAN T_ETHERNET_bIsDynamic(void);
 void T_ETHERNET_vUpdateDynamicAddress(U32 u32IPAddress, U32 u32SubnetMask, U32 u32Gateway);
 void T_ETHERNET_vFirstStart(void);
 void T_ETHERNET_vAddressReady(BOOLEAN bAddressReady);

@@ -11,6 +11,7 @@
 #include "ethernet/task/t_slp_client.h"
 #include "core/runtime/u_convert.h"
 #include "n2k/u_nmea_adaptor.h"
+#include "nmea/sentences/nmea_sentences.h"
 #include "nmea/task/t_nmea.h"
 #include "sonar/client/s_transducer.h"
 #include "sonar/client/t_n_network.h"

@@ -14,6 +14,7 @@
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_server_monitor.h"
 #include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "ethernet/task/t_ethernet_internal.h"
 #include "ethernet/task/t_slp_client_internal.h"
 #include "host/devices/host_dev.h"

@@ -6,6 +6,7 @@
 #include "core/runtime/l_utils.h"
 #include "core/runtime/system_state.h"
 #include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "ethernet/task/t_ethernet_internal.h"
 #include "ethernet/task/t_slp_client_internal.h"
 #include "nmea/task/t_nmea.h"

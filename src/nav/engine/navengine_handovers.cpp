@@ -4,6 +4,7 @@
 #include "navstore/store/t_nav_store_calls.h"
 #include "platform/services/t_mmc.h"
 #include "sonar/tasks/t_n_history.h"
+#include "sonar/client/t_n_history_nav.h"
 #include "ui/framework/ui_calls.h"
 
 namespace {

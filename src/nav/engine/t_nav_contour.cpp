@@ -6,6 +6,7 @@
 #include "nav/engine/t_nav_contour.h"
 
 #include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon.h"
 #include "chart/task/t_chart.h"
 #include "chart/pool/u_chart_generic.h"

@@ -21,6 +21,8 @@
 #include "ui/client/u_menu.h"
 #include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
+#include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/common/u_quillon_common.h"
 
 #include <cstdio>
 #include <cstring>

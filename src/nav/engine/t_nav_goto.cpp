@@ -8,6 +8,7 @@
 #include "nav/engine/t_nav_contour.h"
 
 #include "autopilot/navquery/u_nav_quillon.h"
+#include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon.h"
 #include "chart/views/t_chart_nav.h"
 #include "core/runtime/lsvc.h"
@@ -15,7 +16,7 @@
 #include "lang/nav.h"
 #include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_store.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "sonar/tasks/t_n_history.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"

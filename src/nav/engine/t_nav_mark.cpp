@@ -13,7 +13,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "navstore/store/t_nav_store_calls.h"
 #include "platform/services/t_mmc.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "sonar/tasks/t_n_history.h"
 #include "ui/framework/t_view.h"
 #include "ui/client/u_menu.h"
@@ -21,6 +21,7 @@
 #include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
 #include "nav/engine/t_nav.h"
+#include "autopilot/navquery/u_nav_quillon.h"
 
 #include <cmath>
 #include <cstring>

@@ -24,7 +24,7 @@
 #include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "navstore/store/t_nav_store.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "sonar/tasks/t_n_history.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_keyboard.h"

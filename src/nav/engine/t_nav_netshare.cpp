@@ -10,7 +10,7 @@
 #include "core/runtime/l_utils.h"
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_networkdest.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "host/devices/host_dev.h"
 #include "navstore/codec/nav_codec.h"
 #include "nav/share_wire/t_nav_netshare_wire.h"

@@ -19,7 +19,7 @@
 #include "nav/note/t_nav_note.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "chart/client/chart_client.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 
 #include <cmath>
 

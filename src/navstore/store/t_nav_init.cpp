@@ -9,6 +9,7 @@
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "navstore/store/t_nav_stream.h"
+#include "autopilot/common/u_quillon_common.h"
 
 #include <cstring>
 

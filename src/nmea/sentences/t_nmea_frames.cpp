@@ -4,7 +4,8 @@
 // read, and any other SiRF frame switches that receiver back to text.
 #include "nmea/sentences/nmea_sentence_calls.h"
 #include "nmea/task/t_nmea.h"
-#include "nmea/task/t_nmea_internal.h"
+#include "nmea/sentences/nmea_sentences.h"
+#include "core/runtime/system_state.h"
 
 #include "core/runtime/byte_cursor.h"
 #include "core/runtime/h_database.h"

@@ -2,7 +2,7 @@
 // heading from the variation, smoothed over five sentences across north.
 #include "nmea/task/t_nmea.h"
 
-#include "nmea/task/t_nmea_internal.h"
+#include "nmea/sentences/nmea_sentences.h"
 
 #include <cmath>
 

@@ -6,7 +6,8 @@
 
 #include "nmea/ais/t_nmea_ais.h"
 #include "nmea/sentences/nmea_sentence_calls.h"
-#include "nmea/task/t_nmea_internal.h"
+#include "nmea/sentences/nmea_sentences.h"
+#include "core/runtime/system_state.h"
 
 #include "core/runtime/h_memory.h"
 #include "core/runtime/handed_calls.h"

@@ -4,7 +4,7 @@
 // the text form of a position for the output sentences.
 #include "nmea/task/t_nmea.h"
 
-#include "nmea/task/t_nmea_internal.h"
+#include "nmea/sentences/nmea_sentences.h"
 
 #include "nmea/sentences/nmea_sentence_calls.h"
 #include "core/runtime/l_sema.h"

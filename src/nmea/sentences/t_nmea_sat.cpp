@@ -3,7 +3,7 @@
 // follow the strongest source that sent GSV in the last 3 s.
 #include "nmea/task/t_nmea.h"
 
-#include "nmea/task/t_nmea_internal.h"
+#include "nmea/sentences/nmea_sentences.h"
 
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_clock.h"

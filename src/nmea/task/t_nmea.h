@@ -303,37 +303,6 @@ U32 T_NMEA_u32GetExternalDataTimeout(void);
 
 // Receive framing: drains the source's receive queue.
 void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo);
-// One sentence (without its start character, possibly ending "*hh"); the
-// text is cut into fields in place.
-void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
-// Completes a sentence to send: the XOR of the characters between the first
-// '$' and the first '*' as two upper-case hex digits after the '*', then CR
-// LF NUL. The buffer must have room for five bytes after the '*'.
-void T_NMEA_vAppendChecksum(char* pSentence);
-
-// Position, course and speed.
-BOOLEAN T_NMEA_bParseLatLon(char** ppSentence, ITEM_PRIORITY GPSSourceWritePriority,
-                            double* pf_ParsedLat, double* pf_ParsedLon);
-BOOLEAN T_NMEA_bUpdateLatLon(const POSITION* NewPos, U32 TimeOfPos, ITEM_PRIORITY DBWritePriority);
-void T_NMEA_vParseRMC(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
-F32 T_NMEA_fUpdateHeading(BOOLEAN bCOGValid, F32 fCourseOvrGnd, F32 fSpeedOvrGnd,
-                          ITEM_PRIORITY GPSSourceWritePriority);
-F32 T_NMEA_fUpdateHeading_RMC(BOOLEAN bCOGValid, F32 fCourseOvrGnd, F32 fSpeedOvrGnd,
-                              NMEA_PORT_INFO* pNMEAPortInfo);
-void T_NMEA_vCalulateMovingAvgSOGAndCOG(F32 fSpeedOvrGnd, U8 Number_Samples, U32 i,
-                                        F32* SOG_Samples, F32* SOG_avg);
-// "ddmm.mmmm,N,dddmm.mmmm,E," into string (at least 32 bytes).
-void T_NMEA_vPrintPosition(POSITION pos, char* string);
-
-// Satellites and fix type.
-void T_NMEA_vParseGSA(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
-void T_NMEA_vParseGSV(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
-LANG_TEXT* T_NMEA_pFixTypeFromEnum(GPSFixType fixEnum);
-GPSFixType T_NMEA_pFixTypeEnum(void);
-LANG_TEXT* T_NMEA_pFixType(void);
-
-// Heading.
-void T_NMEA_vParseHDG(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 
 // Client calls of the GPS set-up, from any task: each sends a mail to the
 // NMEA task and does not wait. eView is a LAYER_ID, UNKNOWN_VIEW (-3) for

@@ -2,6 +2,7 @@
 // tests look at. Everything here belongs to the NMEA task's thread.
 #pragma once
 
+#include "nmea/sentences/nmea_sentences.h"
 #include "nmea/task/t_nmea.h"
 
 #include "core/runtime/gmsg_info.h"
@@ -11,80 +12,18 @@
 
 #include <string>
 
-// Every key a source writes lives 4 s after its last write, so that a
-// weaker source takes over 4 s after a stronger one falls silent.
-constexpr U32 kSourceTimeout = 4;
-
-typedef struct {
-    BOOLEAN bLocked; // the baud scan leaves this UART alone
-    BOOLEAN bTimedOutLock;
-} PORT_SCAN_STATUS;
-
-// The task's state.
+// The task's state (the state the sentences keep is theirs:
+// nmea/sentences/nmea_sentences.h).
 extern NMEA_PORT_INFO* s_NMEAPortInfo[PORT_INDEX_MAX];
-extern PORT_SCAN_STATUS s_aPortStatusArray[4];
-extern U32 s_u32SystemState;
 extern BOOLEAN s_bIgnoreInput;
 extern BOOLEAN s_sbNmeaOutOn;
 extern S8 s_s8AcquisitionPeriod;
-extern BOOLEAN s_bAisMenuSetup;
-extern BOOLEAN s_bcompassIdentified;
-extern BOOLEAN s_bNMEA2kGPSAlive;
 extern BOOLEAN s_balready_disconnected;
-extern U32 u32NMEA2kTimeOut;
 
 // The slot index of a source, PORT_INDEX_INVALID when it has none.
 PORT_INDEX nmea_port_index(U32 eSourceID);
 // The slot of a source, NULL when it has none or it was never created.
 NMEA_PORT_INFO* nmea_port(U32 eSourceID);
-
-// Writes of the keys a source owns: its priority, no label, the 4 s time-out.
-void nmea_put_u32(FOURCHARID key, U32 value, U32 priority, DATA_TYPE type);
-void nmea_put_s32(FOURCHARID key, S32 value, U32 priority, DATA_TYPE type);
-void nmea_put_float(FOURCHARID key, F32 value, U32 priority, DATA_TYPE type);
-
-// Sends a copy of one part of the source's link record to the unit link;
-// nothing when the source has no link record.
-void nmea_send_gateway(const NMEA_PORT_INFO* pPort, GATEWAY_DATA_IDS eKind, const void* pPart,
-                       U32 u32Size);
-
-// Fields of a sentence, cut in place at their separators. A field counts
-// only when its terminating separator is present; the parse stops at the
-// first one missing.
-class NmeaFields {
-  public:
-    explicit NmeaFields(char* p) : p_(p) {}
-    // The next field ended by ',' (NULL when no ',' follows).
-    char* next();
-    // The next field ended by any of the separators or by the end of the
-    // text (NULL when nothing is left); *pEnd gets the separator found (0 at
-    // the end).
-    char* next_any(const char* seps, char* pEnd);
-    // What is left after the fields taken.
-    char* rest() const { return p_; }
-    void skip_to(char* p) { p_ = p; }
-
-  private:
-    char* p_;
-};
-
-// Numbers of a field as the C library reads them (empty or malformed: 0).
-double nmea_atof(const char* s);
-int nmea_atoi(const char* s);
-
-// Handlers of the dispatch table.
-void nmea_parse_gga(char* pFields, NMEA_PORT_INFO* pPort);
-void nmea_parse_hdt(char* pFields, NMEA_PORT_INFO* pPort);
-void nmea_parse_hdm(char* pFields, NMEA_PORT_INFO* pPort);
-void nmea_parse_rot(char* pFields, NMEA_PORT_INFO* pPort);
-// The estimated position error of "PUBXEPE" (text up to '*') or "PSRFEPE".
-void nmea_parse_epe(char* pFields, NMEA_PORT_INFO* pPort, BOOLEAN bSirf);
-// Proprietary heading compass sentences 151 and 160.
-void nmea_parse_compass(char* pFields, NMEA_PORT_INFO* pPort, int nSentence);
-
-// Forgets the heading samples (tests start each sequence afresh; the task
-// itself never resets them).
-void nmea_reset_heading_smoothing(void);
 
 // The NMEA 2000 sentence synthesis (CMD_ID_NMEA2K_MESSAGE).
 void nmea_handle_nmea2k(const NMEA2K_MESSAGE* pMsg);
@@ -94,8 +33,6 @@ bool nmea_fetch_network_position(F32* pfLat, F32* pfLon);
 // Logs a dropped frame or stray bytes of a source, at most once a second per
 // source with the count of what was dropped since.
 void nmea_log_drop(NMEA_PORT_INFO* pPort, const char* why);
-// A whole frame of a serial source, checked by the framing, to its reader.
-void nmea_take_frame(NMEA_PORT_INFO* pPort, const NmeaFrame& frame);
 // The "nmea-rx" dump: per serial source since start, a line
 // "source ID uart N frames F dropped D stray S queue-drops Q": whole frames
 // its framing gave, frames and stray bytes it dropped, and bytes its port's
@@ -184,10 +121,6 @@ void T_NMEA_vTransmitBWR(const NMEA_OUT_DATA* pData);
 void T_NMEA_vTransmitMTW(const NMEA_OUT_DATA* pData);
 void T_NMEA_vTransmitRMB(const NMEA_OUT_DATA* pData);
 void T_NMEA_vTransmitRMC(const NMEA_OUT_DATA* pData);
-// The deviation of the last heading sentence and its letter ('E', 'W', or
-// 0 before any).
-F32 nmea_last_deviation(void);
-char nmea_last_deviation_letter(void);
 
 // Baud rates.
 void T_NMEA_vHandleScanBaudRate(NMEA_SERIAL_INFO* pSerialInfo, int nMinShift, int nMaxShift);

@@ -14,7 +14,7 @@
 #include "core/runtime/l_mbox.h"
 #include "core/runtime/l_sema.h"
 #include "core/runtime/l_timer.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "platform/services/t_uart.h"
 #include "lang/gps.h"
 

@@ -18,7 +18,7 @@
 #include "platform/services/h_speed.h"
 #include "platform/services/service_rows.h"
 #include "platform/services/u_platform_ui.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_fonts.h"
 #include "ui/framework/u_info.h"

@@ -6,7 +6,7 @@
 // and the calls do nothing.
 #include "core/runtime/h_database.h"
 #include "core/runtime/handed_calls.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "ui/client/u_view.h"
 
 #include <atomic>

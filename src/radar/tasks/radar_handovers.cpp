@@ -1,5 +1,5 @@
 // The calls the radar view hands the libraries below it at start-up.
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "ui/framework/t_menu.h"
 

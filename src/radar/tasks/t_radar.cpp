@@ -4,6 +4,7 @@
 // while a radar view is shown. Every user action ends as a settings write
 // that the radar server (or client) carries to the sensor.
 #include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 
 #include "chart/views/t_chart_nav.h"
 #include "core/runtime/h_database.h"

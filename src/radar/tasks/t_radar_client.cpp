@@ -16,7 +16,7 @@
 #include "core/runtime/lsvc.h"
 #include "core/runtime/sudp.h"
 #include "core/runtime/system_state.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "ethernet/task/t_slp_client.h"
 #include "radar/tasks/t_radar.h"
 #include "radar/tasks/t_radar_client_internal.h"

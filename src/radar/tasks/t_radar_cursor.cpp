@@ -15,7 +15,7 @@
 #include "nav/engine/t_nav.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "navstore/store/t_nav_store.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "ui/client/u_keyboard.h"
 

@@ -7,7 +7,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "nav/maths/nv_navig.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "radar/tasks/t_radar_server.h"
 #include "chart/overlay/t_nav_overlay.h"

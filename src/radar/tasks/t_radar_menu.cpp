@@ -17,6 +17,7 @@
 #include "nav/engine/t_nav_alarm.h"
 #include "radar/tasks/radar_rows.h"
 #include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "radar/tasks/t_radar_server.h"
 #include "radar/proto/u_radar.h"

@@ -8,7 +8,7 @@
 #include "graphics/icons.h"
 #include "lang/radar.h"
 #include "radar/image/radar_image.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_fonts.h"

@@ -12,7 +12,7 @@
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "lang/radar.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"

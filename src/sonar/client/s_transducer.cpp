@@ -3,7 +3,6 @@
 
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_utils.h"
-#include "sonar/client/s_transducer_internal.h"
 
 #include <cstdio>
 

@@ -93,13 +93,7 @@ F32 S_TRANSDUCER_fMaximumDepthRangeMetres(void);
 // A short text, valid until the next call (one static buffer).
 const U8* S_TRANSDUCER_pbyteGetFrequencyString(U8 u8Transducer, U8 u8SonarSource);
 
-// The transducer enabling: the sonar as a whole, the 2D transducer, an
-// imaging transducer, and the composite of the imaging transducer and the
-// sources in use.
-void S_TRANSDUCER_vEnable(BOOLEAN bEnable);
-void S_TRANSDUCER_v2DEnable(U8 u8Transducer);
-void S_TRANSDUCER_vImagingEnable(U8 u8Transducer);
-void S_TRANSDUCER_vCompositeEnable(U8 u8ImagingTransducer, U32 u32Sources);
-// A remote depth sensor came on line (TRUE: its alarm slider and readout
-// item appear) or went off line (FALSE: both go).
-void S_TRANSDUCER_vRemoteDepthSensorFound(BOOLEAN bOnOffLine);
+// The current values of the transducer table, written by the transducer
+// enable code (and by tests).
+void s_transducer_set_current(U8 u8Index, U8 u8Transducer);
+void s_transducer_set_maximum_depth_range(F32 fMetres);

@@ -1,7 +1,7 @@
 // The call the navigation engine hands the sonar history. It sits alone so
 // that the engine, in handing it in, pulls nothing else of the sonar in.
 #include "core/runtime/handed_calls.h"
-#include "sonar/tasks/t_n_history.h"
+#include "sonar/client/t_n_history_nav.h"
 
 namespace {
 constexpr SONAR_NAV_CALLS kNoEngine = {

@@ -6,7 +6,7 @@
 #include "platform/services/h_coproc.h"
 #include "sonar/client/s_coproc.h"
 #include "sonar/client/s_demultiplex.h"
-#include "sonar/signal/s_detect_internal.h"
+#include "sonar/signal/s_detect_attempts.h"
 
 #include <algorithm>
 

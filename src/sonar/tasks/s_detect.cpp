@@ -3,7 +3,7 @@
 
 #include "core/runtime/l_utils.h"
 #include "platform/services/h_coproc.h"
-#include "sonar/signal/s_detect_internal.h"
+#include "sonar/signal/s_detect_attempts.h"
 #include "sonar/client/s_transducer.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "graphics/icons.h"
 #include "sonar/signal/s_depth.h"
 #include "sonar/signal/s_fishid.h"
+#include "sonar/tasks/s_fishid_draw.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_fonts.h"
 

@@ -12,7 +12,6 @@
 #include "sonar/client/s_transducer.h"
 #include "sonar/tasks/s_transducer_enable.h"
 #include "sonar/tasks/sonar_rows.h"
-#include "sonar/client/s_transducer_internal.h"
 #include "sonar/tasks/u_ping.h"
 #include "ui/client/u_menu.h"
 

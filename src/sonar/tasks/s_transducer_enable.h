@@ -85,3 +85,14 @@ void vMenuSideScanFrequency(U32 u32TransducerAdv);
 // "Jigging Mode" in the sonar views while a 2D transducer of type 2, 9 or 10
 // has a side-looking companion (u32TransducerSI not 0).
 void vMenuJigging(U32 u32Transducer2D, U32 u32TransducerSI);
+
+// The transducer enabling: the sonar as a whole, the 2D transducer, an
+// imaging transducer, and the composite of the imaging transducer and the
+// sources in use.
+void S_TRANSDUCER_vEnable(BOOLEAN bEnable);
+void S_TRANSDUCER_v2DEnable(U8 u8Transducer);
+void S_TRANSDUCER_vImagingEnable(U8 u8Transducer);
+void S_TRANSDUCER_vCompositeEnable(U8 u8ImagingTransducer, U32 u32Sources);
+// A remote depth sensor came on line (TRUE: its alarm slider and readout
+// item appear) or went off line (FALSE: both go).
+void S_TRANSDUCER_vRemoteDepthSensorFound(BOOLEAN bOnOffLine);

@@ -11,7 +11,6 @@
 #include "lang/system.h"
 #include "sonar/client/s_transducer.h"
 #include "sonar/tasks/s_transducer_enable.h"
-#include "sonar/client/s_transducer_internal.h"
 #include "sonar/tasks/t_n_history.h"
 #include "sonar/tasks/t_n_ping.h"
 #include "sonar/tasks/sonar_rows.h"

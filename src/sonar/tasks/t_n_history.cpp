@@ -21,6 +21,7 @@
 #include "platform/services/t_mmc_record.h"
 #include "sonar/signal/s_depth.h"
 #include "sonar/client/s_transducer.h"
+#include "sonar/tasks/s_transducer_enable.h"
 #include "sonar/tasks/t_n_history_internal.h"
 #include "sonar/client/t_n_network.h"
 #include "sonar/tasks/t_n_ping.h"

@@ -115,16 +115,6 @@ BOOLEAN T_N_HISTORY_bReverseScrollForMode(U32 u32PlaybackMode, BOOLEAN bReverseS
 // Clears the column stores, fish histories, sonar bitmaps and accumulators
 // before playback starts.
 void T_N_HISTORY_vPrepareForPlayback(void);
-// The navigation engine stands above the sonar history: it hands in at
-// start-up the call that sets its cursor distance and bearing (boat, cursor)
-// when the sonar cursor moves. Until it does, a cursor move sets neither.
-struct SONAR_NAV_CALLS {
-    void (*pfCursorNavUpdate)(const POINT* pBoat, const POINT* pCursor);
-};
-// Held, not copied: *pCalls lives as long as the program.
-void T_N_HISTORY_vSetNavCalls(const SONAR_NAV_CALLS* pCalls);
-// The calls handed in, or the answers without the engine.
-const SONAR_NAV_CALLS& sonar_nav(void);
 // Writes the ping time stamps of beams 0 to 3 of the newest stored column
 // (bReverseScroll FALSE) or of the oldest one (TRUE) to pu32TimeStamps[4].
 void T_N_HISTORY_vLookupColumnPingTimeStamps(BOOLEAN bReverseScroll, U32* pu32TimeStamps);

@@ -17,6 +17,7 @@
 #include "nav/engine/t_nav.h"
 #include "platform/services/t_mmc_record.h"
 #include "sonar/tasks/t_n_history_internal.h"
+#include "sonar/client/t_n_history_nav.h"
 
 #include <algorithm>
 

@@ -12,6 +12,7 @@
 #include "ui/framework/t_info.h"
 #include "ui/framework/t_view.h"
 #include "ui/client/u_fonts.h"
+#include "sonar/tasks/s_fishid_draw.h"
 
 #include <algorithm>
 #include <string>

@@ -12,7 +12,7 @@
 #include "core/runtime/l_sema.h"
 #include "core/runtime/l_task.h"
 #include "core/runtime/l_utils.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "platform/services/h_coproc.h"
 #include "platform/services/h_platform.h"
 #include "platform/services/t_mmc_record.h"

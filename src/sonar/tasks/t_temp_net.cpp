@@ -15,7 +15,7 @@
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_networkdest.h"
 #include "core/runtime/u_server_monitor.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "ui/client/u_view.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "core/runtime/system_state.h"
 #include "core/runtime/u_convert.h"
 #include "core/runtime/u_networkdest.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "lang/readouts.h"

@@ -14,7 +14,7 @@
 #include "nav/engine/t_nav.h"
 #include "nav/maths/u_nav_position.h"
 #include "navstore/store/t_nav_store.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "sonar/tasks/t_n_history.h"
 #include "ui/framework/t_info.h"
 #include "ui/framework/t_info_internal.h"

@@ -12,7 +12,7 @@
 #include "lang/readouts.h"
 #include "lang/sonar.h"
 #include "lang/system.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "ui/framework/t_info_internal.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/t_info_text.h"

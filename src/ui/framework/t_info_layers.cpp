@@ -11,7 +11,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "platform/services/t_speed.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "ui/framework/t_info_internal.h"
 #include "ui/client/u_fonts.h"
 

@@ -10,7 +10,7 @@
 #include "core/runtime/l_utils.h"
 #include "core/runtime/model_features.h"
 #include "core/runtime/t_nvram.h"
-#include "ethernet/task/t_ethernet.h"
+#include "core/runtime/net_address.h"
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "lang/dialogs.h"

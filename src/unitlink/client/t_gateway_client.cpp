@@ -1,6 +1,5 @@
 // What the navigation store asks of the gateway link: neither unit shares
 // grouped navigation data over the link.
-#include "unitlink/task/t_gateway.h"
 #include "unitlink/client/u_peerweave.h"
 
 BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void) {

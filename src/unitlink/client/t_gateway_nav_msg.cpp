@@ -5,7 +5,7 @@
 #include "core/runtime/l_mbox.h"
 #include "platform/services/t_tone.h"
 #include "ui/framework/t_alarm.h"
-#include "unitlink/task/t_gateway.h"
+#include "unitlink/client/t_gateway_nav_msg.h"
 
 #include <atomic>
 

@@ -10,7 +10,7 @@
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/l_task.h"
 #include "core/runtime/l_utils.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 
 #include <atomic>
 #include <cstring>

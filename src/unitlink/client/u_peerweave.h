@@ -87,6 +87,8 @@ S16 T_GATEWAY_NAV_s16AvailableLocalWaypoints(void);
 S16 T_GATEWAY_NAV_s16GetPeerweaveRoutesUsed(void);
 // Whether the link supports grouped data (always FALSE).
 BOOLEAN T_GATEWAY_bLocalSupportGroupNavData(void);
+// Neither unit shares grouped navigation data over the link: FALSE.
+BOOLEAN T_GATEWAY_bRemoteSupportGroupNavData(void);
 // Navigation commands to the linked unit; each returns 0.
 U16 U_PEERWEAVE_u16SendAddToTravelRoute(U16 u16Waypoint);
 U16 U_PEERWEAVE_u16SendCurrentRoute(const ROUTE* pRoute, BOOLEAN bReverse);

@@ -2,7 +2,7 @@
 // navigation link task, or are freed while this unit does not take part.
 // Apart from the manager's bulk runs so that a test can fake either.
 #include "core/runtime/h_memory.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 
 void T_GATEWAY_NAV_vStartBulkAdd(U16 numWaypts, U8** pWayptList, U16 numRoutes, U8** pRouteList) {
     U8* waypoints = pWayptList ? *pWayptList : nullptr;

@@ -1,7 +1,7 @@
 // Requests of other tasks to the navigation link task.
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 
 #include <cstring>
 

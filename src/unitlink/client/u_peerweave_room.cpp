@@ -4,7 +4,7 @@
 // either.
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 
 #include <cstring>
 

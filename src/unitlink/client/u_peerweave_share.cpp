@@ -2,7 +2,7 @@
 // navigation link task, or are freed while this unit does not take part.
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 
 #include <cstring>
 

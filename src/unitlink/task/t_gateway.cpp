@@ -27,6 +27,7 @@
 #include "nmea/task/t_nmea.h"
 #include "sonar/tasks/s_depthalarm.h"
 #include "sonar/client/s_transducer.h"
+#include "sonar/tasks/s_transducer_enable.h"
 #include "sonar/tasks/t_temp.h"
 #include "ui/framework/t_menu.h"
 #include "ui/client/u_dialog.h"
@@ -36,6 +37,7 @@
 #include "unitlink/task/t_gateway_internal.h"
 #include "unitlink/task/t_gateway_private.h"
 #include "unitlink/client/u_peerweave.h"
+#include "unitlink/client/t_gateway_nav_msg.h"
 
 #include <atomic>
 #include <cstdio>

@@ -88,15 +88,3 @@ typedef struct {
 // user's choices and, unless a gateway is in use or the store demo runs,
 // the found flag and counters; with FALSE only the defaults of the latter.
 void T_GATEWAY_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
-// Neither unit shares grouped navigation data over the link: FALSE.
-BOOLEAN T_GATEWAY_bRemoteSupportGroupNavData(void);
-
-// The unit link's messages through the alarm task (any task). The text must
-// stay valid while it shows: compose it in the message buffer.
-void T_GATEWAY_NAV_vSetGatewayAlarm(const char* pText);
-void T_GATEWAY_NAV_vSetGatewayFeedbackMsg(const char* pText);
-void T_GATEWAY_NAV_vClearGatewayFeedbackMsg(void);
-void T_GATEWAY_NAV_vUI_MsgCancelled(void);
-// The 257-character buffer in which callers compose a message's text.
-char* T_GATEWAY_NAV_vGetGatewayMsgBuffer(void);
-constexpr size_t GATEWAY_MSG_BUFFER_SIZE = 257;

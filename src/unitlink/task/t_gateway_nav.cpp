@@ -21,7 +21,7 @@
 #include "unitlink/regs/gateway_nav_records.h"
 #include "unitlink/task/gateway_rows.h"
 #include "unitlink/task/t_gateway_nav_private.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 
 #include <algorithm>
 #include <cstring>

@@ -333,8 +333,6 @@ void gwn_set_sync_pause(S32 ms);
 void T_GATEWAY_NAV_vSendStartSync(BOOLEAN bLocallyInitiated, BOOLEAN bFullParticipation,
                                   GATEWAY_PARTICIPATION_MODE eParticipationMode);
 void T_GATEWAY_NAV_vStartParticipating(void);
-void T_GATEWAY_NAV_vResetEverythingRemote(void);
-void T_GATEWAY_NAV_vResetEverythingGateway(void);
 
 // The set-up menu's mode from this unit's free and shared slots and the
 // link's counts.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "unitlink/task/t_gateway_nav_internal.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 #include "ui/client/u_view.h"
 
 struct GwnTask {
@@ -101,10 +101,6 @@ void gwn_sync_settle(void);
 void T_GATEWAY_NAV_vProcessNDSyncAttn(U16 word);
 void T_GATEWAY_NAV_vProcessNavDataSyncCmd(U16 value);
 void T_GATEWAY_NAV_vSendCancelSyncView(void);
-void T_GATEWAY_NAV_vSyncRuntimeSettings(void);
-// The unit's own room for the link's data (capacity and counts).
-S16 gwn_free_waypoints(void);
-S16 gwn_free_routes(void);
 // The screen-capture setting is saved while the unit-link screen shows.
 void gwn_restore_screenshot(void);
 void gwn_save_screenshot(void);

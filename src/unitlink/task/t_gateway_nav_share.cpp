@@ -13,9 +13,10 @@
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/regs/gateway_nav_records.h"
 #include "unitlink/task/t_gateway_nav_private.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 #include "wpmanager/window/t_nav_group.h"
 #include "wpmanager/names/t_nav_group_names.h"
+#include "unitlink/client/t_gateway_nav_msg.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -18,8 +18,9 @@
 #include "unitlink/task/t_gateway_internal.h"
 #include "unitlink/task/t_gateway_nav_private.h"
 #include "unitlink/task/t_gateway_nav_sync_private.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "unitlink/client/t_gateway_nav_msg.h"
 
 #include <algorithm>
 #include <cstring>

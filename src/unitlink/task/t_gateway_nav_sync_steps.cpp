@@ -15,7 +15,7 @@
 #include "unitlink/regs/gateway_nav_records.h"
 #include "unitlink/task/t_gateway_internal.h"
 #include "unitlink/task/t_gateway_nav_private.h"
-#include "unitlink/client/u_peerweave_internal.h"
+#include "unitlink/client/u_peerweave_shared.h"
 #include "wpmanager/window/t_nav_group.h"
 
 #include <algorithm>

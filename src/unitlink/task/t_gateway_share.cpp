@@ -6,6 +6,7 @@
 #include "core/runtime/l_utils.h"
 #include "core/runtime/system_state.h"
 #include "core/runtime/u_convert.h"
+#include "nmea/sentences/nmea_sentences.h"
 #include "unitlink/regs/gateway_sharing.h"
 #include "unitlink/task/t_gateway_private.h"
 

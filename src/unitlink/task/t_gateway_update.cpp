@@ -15,6 +15,7 @@
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
 #include "unitlink/task/t_gateway_private.h"
+#include "unitlink/client/t_gateway_nav_msg.h"
 
 #include <cstdio>
 #include <string>

@@ -19,7 +19,7 @@
 #include "platform/services/h_display.h"
 #include "platform/services/h_keyboard.h"
 #include "platform/services/t_mmc.h"
-#include "radar/tasks/t_radar.h"
+#include "radar/client/radar_client.h"
 #include "ui/framework/t_view.h"
 #include "ui/client/u_fonts.h"
 #include "core/runtime/u_convert.h"

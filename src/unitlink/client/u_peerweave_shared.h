@@ -1,6 +1,6 @@
-// Inside the navigation sharing client: the navigation link task's state
-// that the getters read, and the rules the senders apply, for the task and
-// the tests.
+// What the navigation sharing client shares with the navigation link task
+// (unitlink/task) and the tests: the task's state that the client's getters
+// read, the rules the senders apply, and the requests the task carries out.
 #pragma once
 
 #include "unitlink/client/u_peerweave.h"

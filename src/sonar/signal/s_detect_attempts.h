@@ -1,5 +1,5 @@
 // The test-ping loop of transducer detection with its frame source given,
-// for tests.
+// which the detection of the sonar tasks drives (and the tests).
 #pragma once
 
 #include "core/runtime/types.h"
