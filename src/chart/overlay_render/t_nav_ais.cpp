@@ -14,7 +14,6 @@
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais_internal.h"
 #include "ui/client/u_fonts.h"
-#include "wpmanager/window/t_nav_edit.h"
 
 #include <cstdio>
 

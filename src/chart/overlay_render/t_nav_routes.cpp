@@ -15,7 +15,6 @@
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
-#include "wpmanager/window/t_nav_edit.h"
 #include "chart/client/chart_client.h"
 #include "wpmanager/client/t_nav_edit_panel.h"
 

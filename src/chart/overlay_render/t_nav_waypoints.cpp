@@ -13,7 +13,6 @@
 #include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
-#include "wpmanager/window/t_nav_edit.h"
 #include "wpmanager/client/t_nav_edit_panel.h"
 
 #include <cstdio>

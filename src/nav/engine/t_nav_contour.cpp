@@ -8,7 +8,6 @@
 #include "autopilot/navquery/u_nav_quillon.h"
 #include "autopilot/client/u_nav_quillon_mail.h"
 #include "autopilot/client/u_quillon.h"
-#include "chart/task/t_chart.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"

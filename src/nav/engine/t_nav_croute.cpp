@@ -14,7 +14,6 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
-#include "wpmanager/window/t_nav_group.h"
 #include "wpmanager/names/t_nav_group_names.h"
 
 #include <cmath>

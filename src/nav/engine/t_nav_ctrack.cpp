@@ -30,7 +30,6 @@
 #include "lang/gps.h"
 #include "lang/readouts.h"
 #include "lang/wpmanager.h"
-#include "wpmanager/window/t_nav_edit.h"
 
 #include <cmath>
 #include <cstdio>

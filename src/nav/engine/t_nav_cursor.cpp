@@ -8,7 +8,6 @@
 #include "nav/engine/t_nav_internal.h"
 
 #include "autopilot/client/u_quillon.h"
-#include "chart/task/t_chart.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/l_utils.h"
@@ -31,8 +30,6 @@
 #include "chart/views/t_chart_nav.h"
 #include "chart/views/t_nav_snapshot.h"
 #include "platform/services/t_mmc_snapshot.h"
-#include "wpmanager/window/t_nav_edit.h"
-#include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
 #include "chart/pool/t_chart_pool.h"
 

@@ -19,7 +19,6 @@
 #include "navstore/store/t_nav_store.h"
 #include "navstore/store/t_nav_store_calls.h"
 #include "ui/client/u_menu.h"
-#include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
 #include "autopilot/navquery/u_nav_quillon.h"
 #include "autopilot/common/u_quillon_common.h"

@@ -6,7 +6,6 @@
 // opens the information menus.
 #include "nav/engine/t_nav_internal.h"
 
-#include "chart/task/t_chart.h"
 #include "chart/views/t_chart_nav.h"
 #include "chart/views/t_nav_snapshot.h"
 #include "core/runtime/l_clock.h"
@@ -19,8 +18,6 @@
 #include "ui/client/u_keyboard.h"
 #include "ui/framework/t_view.h"
 #include "ui/client/u_menu.h"
-#include "wpmanager/window/t_nav_edit.h"
-#include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/pool/u_chart_generic.h"

@@ -18,7 +18,6 @@
 #include "ui/framework/t_view.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
-#include "wpmanager/window/t_nav_group.h"
 #include "chart/client/chart_client.h"
 #include "nav/engine/t_nav.h"
 #include "autopilot/navquery/u_nav_quillon.h"

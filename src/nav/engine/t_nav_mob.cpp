@@ -18,8 +18,6 @@
 #include "ui/framework/t_info.h"
 #include "ui/framework/t_view.h"
 #include "unitlink/client/u_peerweave.h"
-#include "wpmanager/window/t_nav_edit.h"
-#include "wpmanager/window/t_nav_group.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,6 @@
 // Navigation notes and errors: short texts shown by the alarm task under
 // the one NAV_UI_ALARM identity, with a countdown that the navigation update
 // runs down. The text goes through the module's one buffer.
-#include "nav/engine/t_nav_alarm.h"
 #include "nav/note/t_nav_note.h"
 
 #include "core/runtime/h_database.h"
