@@ -1,6 +1,6 @@
 // "profile.txt" comes from memory cards: the fuzzer's bytes are parsed as
 // a profile, and a profile that parses is written back and parsed again.
-#include "platform/services/t_mmc_profile.h"
+#include "platform/profile_text/mmc_profile_text.h"
 
 #include <cstddef>
 #include <cstdint>

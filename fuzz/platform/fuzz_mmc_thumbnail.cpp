@@ -7,8 +7,7 @@
 //
 // Input: byte 0 picks the kind (bit 0 set: a recording's header), the rest
 // is the file.
-#include "platform/services/t_mmc_record.h"
-#include "platform/services/t_mmc_snapshot.h"
+#include "platform/previews/mmc_previews.h"
 
 #include <algorithm>
 #include <cstddef>

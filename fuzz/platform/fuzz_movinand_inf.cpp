@@ -5,7 +5,7 @@
 // it gives back is the caller's to free.
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"
-#include "platform/services/u_movinand.h"
+#include "platform/movinand_inf/movinand_inf.h"
 
 #include "../support/work_dir.h"
 

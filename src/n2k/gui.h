@@ -42,10 +42,6 @@ void GUI_vRegisterNMEA2KUnits(void);
 void GUI_vUnRegisterGatewayMenus(void);
 void GUI_vUnRegisterNMEA2KUnits(void);
 void GUI_vSaveN2KViewsVisibility(void);
-// A view with a "Views" entry came (TRUE) or went (FALSE).
-void GUI_vSetViewRegisteration(LAYER_ID eLayer, BOOLEAN bRegistered);
-void GUI_vUnRegisterSelectViewMenu(void);
-void GUI_vRegisterSelectViewMenu(void);
 
 // The readout menus, for the menu task.
 void GUI_pGetCurrentItemName(U32 u32Index, LANG_TEXT** ppSubName);

@@ -21,7 +21,7 @@
 #include "nav/engine/t_nav_internal.h"
 #include "nav/maths/u_nav_track.h"
 #include "lang/system.h"
-#include "nmea/ais/t_nmea_ais_internal.h"
+#include "nmea/ais/t_nmea_ais.h"
 #include "lang/units.h"
 #include "ui/client/u_fonts.h"
 

@@ -22,6 +22,7 @@
 #include "sonar/tasks/t_n_process_internal.h"
 #include "support/task.h"
 #include "support/wait.h"
+#include "platform/previews/mmc_previews.h"
 
 #include <gtest/gtest.h>
 

@@ -60,16 +60,7 @@ AWAITED = {}
 # headers still included from another folder, each with what it still does
 # until its declarations move to the library that defines them: an entry
 # that no longer offends fails too, so the list only shrinks.
-AWAITED_HEADERS = {
-    "n2k/gui.h": "declares functions of korvid_ui",
-    "navstore/store/t_nav_nvram.h": "declares functions of korvid_nav_codec",
-    "nmea/ais/t_nmea_ais_internal.h": "included from chart/overlay_render/",
-    "platform/services/t_mmc_profile.h": "declares functions of korvid_mmc_profile",
-    "platform/services/t_mmc_record.h": "declares functions of korvid_mmc_previews",
-    "platform/services/t_mmc_snapshot.h": "declares functions of korvid_mmc_previews",
-    "platform/services/u_movinand.h": "declares functions of korvid_movinand_inf",
-    "terrain/iit/jpeg_support_internal.h": "included from terrain/damlib/",
-}
+AWAITED_HEADERS = {}
 
 TOKEN = re.compile(r"[A-Za-z_]\w*|\.?\d[\w.']*|::|\[\[|\]\]|\S")
 # Words whose parenthesis is no parameter list.

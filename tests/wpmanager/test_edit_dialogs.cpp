@@ -18,7 +18,6 @@
 #include "nav/maths/nv_navig.h"
 #include "core/runtime/u_convert.h"
 #include "nmea/ais/t_nmea_ais.h"
-#include "nmea/ais/t_nmea_ais_internal.h"
 #include "support/command.h"
 #include "support/need.h"
 

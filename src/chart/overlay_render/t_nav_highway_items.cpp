@@ -16,7 +16,7 @@
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_store.h"
-#include "nmea/ais/t_nmea_ais_internal.h"
+#include "nmea/ais/t_nmea_ais.h"
 #include "ui/client/u_fonts.h"
 #include "chart/3d_view/t_chart_3d_view.h"
 

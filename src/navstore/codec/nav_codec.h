@@ -105,3 +105,9 @@ void nav_put_journal_start(S32 x, S32 y, U16 depth, U8 out[NAV_JOURNAL_START_BYT
 void nav_get_journal_start(const U8 in[NAV_JOURNAL_START_BYTES], S32* x, S32* y, U16* depth);
 void nav_put_journal_delta(S16 dx, S16 dy, U16 depth, U8 out[NAV_JOURNAL_DELTA_BYTES]);
 void nav_get_journal_delta(const U8 in[NAV_JOURNAL_DELTA_BYTES], S16* dx, S16* dy, U16* depth);
+
+// Validity of records from outside (flash, card, PC): FALSE when a count or
+// ring index would lead a loop past its array.
+BOOLEAN T_NAV_NVRAM_bRouteUsable(const ROUTE* pRoute);
+BOOLEAN T_NAV_NVRAM_bTrackHeaderUsable(const TRACK_HEADER* pHeader);
+BOOLEAN T_NAV_NVRAM_bLorpathUsable(const LORPATH* pLorpath);

@@ -115,12 +115,6 @@ void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vErase(void);
 void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName);
 
-// Validity of records from outside (flash, card, PC): FALSE when a count or
-// ring index would lead a loop past its array.
-BOOLEAN T_NAV_NVRAM_bRouteUsable(const ROUTE* pRoute);
-BOOLEAN T_NAV_NVRAM_bTrackHeaderUsable(const TRACK_HEADER* pHeader);
-BOOLEAN T_NAV_NVRAM_bLorpathUsable(const LORPATH* pLorpath);
-
 // --- Current-track journal -----------------------------------------------------------
 // Appends the step at ring index nDeltaIndex of pTrack (with bGapPoint, the
 // gap marker there and the step after it); nLastDeltaIndex is the newest

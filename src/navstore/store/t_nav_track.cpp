@@ -16,6 +16,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "autopilot/common/u_quillon_common.h"
+#include "navstore/codec/nav_codec.h"
 
 #include <cstdio>
 #include <cstdlib>

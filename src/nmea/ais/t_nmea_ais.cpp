@@ -1,7 +1,5 @@
 #include "nmea/ais/t_nmea_ais.h"
 
-#include "nmea/ais/t_nmea_ais_internal.h"
-
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_clock.h"
 #include "core/runtime/l_mutex.h"

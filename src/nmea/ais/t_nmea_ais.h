@@ -77,3 +77,10 @@ void T_NMEA_vCalculateDistance(POINT shipPos1, POINT shipPos2, double* fDistance
 // The text of a ship and cargo type in language nLang (0..21), " " for the
 // codes that have none; pShipTypeStr must hold the longest text.
 void T_NMEA_vGetShipTypeStr(ULONG nShipType, U32 nLang, char* pShipTypeStr);
+
+// Seconds of the unit's own clock (monotonic, from the start of the
+// program). Targets are stamped and timed out by it, never by the GPS
+// clock, which may step back (a replayed log, a receiver reset, another
+// source); the overlays age the targets they draw by it too. A test may
+// point it at a clock of its own.
+extern U32 (*ais_clock_seconds)(void);

@@ -1,7 +1,7 @@
 // "movinand.inf" from a card: the service procedure it asks of the flash
 // chart store (copy, compare or image), the file it names and the
 // signature it gives.
-#include "platform/services/u_movinand.h"
+#include "platform/movinand_inf/movinand_inf.h"
 
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_utils.h"

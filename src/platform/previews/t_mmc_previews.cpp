@@ -1,7 +1,6 @@
 // The review's previews as a card holds them: a screenshot's preview file
 // and a recording's 64-byte header, read field by field (big-endian).
-#include "platform/services/t_mmc_record.h"
-#include "platform/services/t_mmc_snapshot.h"
+#include "platform/previews/mmc_previews.h"
 
 #include "core/runtime/byte_cursor.h"
 

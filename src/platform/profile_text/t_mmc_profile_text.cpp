@@ -1,6 +1,6 @@
 // The text of "profile.txt": a profile record written as the unit writes
 // it, and read back from a card.
-#include "platform/services/t_mmc_profile.h"
+#include "platform/profile_text/mmc_profile_text.h"
 
 #include <cmath>
 #include <cstdio>

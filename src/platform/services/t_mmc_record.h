@@ -68,8 +68,6 @@ typedef struct {
     char sFileName[8];
 } MSG_PING_VIEW_START;
 
-// The 64 header bytes into the record (every field from big-endian).
-void T_MMC_vDecodeRecordHeader(const U8* pu8Raw, SONAR_RECORD_THUMB_HEADER* pHeader);
 // Removes a recording's folder: its beam files by name, then the folder
 // when nothing else is left in it.
 void T_MMC_vRemoveDirectory(const char* pcPath);

@@ -17,6 +17,7 @@
 #include "platform/services/u_mmc.h"
 #include "platform/services/u_platform_ui.h"
 #include "ui/framework/t_view.h"
+#include "platform/previews/mmc_previews.h"
 
 #include <cmath>
 #include <cstring>

@@ -28,10 +28,6 @@ typedef struct {
     COLOR ImageData[THUMBNAIL_PIXELS];
 } THUMBNAIL_DATA_FILE;
 
-// The THUMBNAIL_FILE_BYTES bytes of a preview file into the record (every
-// field from big-endian).
-void T_MMC_vDecodeThumbnail(const U8* pu8Raw, THUMBNAIL_DATA_FILE* pThumbnail);
-
 struct SONAR_RECORD_THUMB_HEADER;
 
 typedef struct {

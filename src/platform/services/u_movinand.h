@@ -5,6 +5,7 @@
 
 #include "core/runtime/types.h"
 #include "graphics/g_types.h"
+#include "platform/movinand_inf/movinand_inf.h"
 #include "ui/client/u_view.h"
 
 #include <string>
@@ -17,26 +18,11 @@ typedef enum : U32 {
     MOVINAND_STATE_SHOALMARK = 5,
 } MOVINAND_STATE;
 
-typedef enum : U32 {
-    MOVINAND_METHOD_UNDEFINED = 0,
-    MOVINAND_METHOD_COPY = 1,
-    MOVINAND_METHOD_COMPARE = 2,
-    MOVINAND_METHOD_IMAGE = 3,
-} MOVINAND_METHOD;
-
-typedef struct {
-    char* pFileName;
-    char* pSignature;
-    MOVINAND_METHOD eMethod;
-} MOVINAND_INF_DATA;
-
 MOVINAND_STATE U_MOVINAND_eGetMovinandState(U32 u32DeviceId);
 const char* U_MOVINAND_pcGetMovinandStateText(MOVINAND_STATE eState);
 // FALSE when the card holds no applicable control file; otherwise the unit
 // is taken over and the call does not return.
 BOOLEAN U_MOVINAND_bUpdateMoviNAND(U32 numID);
-BOOLEAN U_MOVINAND_bParseMovinandInf(const char* pcPath, MOVINAND_INF_DATA* pData);
-char* U_MOVINAND_psParseMovinandInfLine(const char* pcLine, const char* pcKey);
 BOOLEAN U_MOVINAND_bCompareDirectory(const char* pcDir1, const char* pcDir2, BOOLEAN bRecursive);
 void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 

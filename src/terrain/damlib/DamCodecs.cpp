@@ -3,7 +3,7 @@
 // through the project's decoder, one decode at a time.
 #include "terrain/damlib/dam_internal.h"
 
-#include "terrain/iit/jpeg_support_internal.h"
+#include "terrain/iit/jpeg_support.h"
 #include "terrain/iit/lw_interface.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // JPEG decoding for the photo readers and the TPG tiles: memory source,
 // non-exiting error manager, header reads and decodes with size checks.
-#include "terrain/iit/jpeg_support_internal.h"
+#include "terrain/iit/jpeg_support.h"
 
 #include "core/runtime/log_limit.h"
 

@@ -1,6 +1,6 @@
 // JPEG for the TPG format: tile decodes from memory and encoding to a
 // fixed memory buffer.
-#include "terrain/iit/jpeg_support_internal.h"
+#include "terrain/iit/jpeg_support.h"
 
 #include <cstring>
 

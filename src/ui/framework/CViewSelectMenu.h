@@ -28,3 +28,9 @@ class CViewSelectMenu {
 
 // Engines on the bus: the pop-up always offers the two-engine view.
 BOOLEAN bMoreThenOneEngine(void);
+
+// The pop-up's calls for the view and keyboard tasks: a view with a "Views"
+// entry came (TRUE) or went (FALSE); the pop-up's menu entry goes and comes.
+void GUI_vSetViewRegisteration(LAYER_ID eLayer, BOOLEAN bRegistered);
+void GUI_vUnRegisterSelectViewMenu(void);
+void GUI_vRegisterSelectViewMenu(void);

@@ -1,7 +1,5 @@
-// The three calls of the NMEA 2000 instrument views that only forward to
-// the view-selection pop-up. They stay beside the pop-up until those views
-// are built, so that the view and keyboard tasks reach it meanwhile.
-#include "n2k/gui.h"
+// The three calls of the view and keyboard tasks that only forward to the
+// view-selection pop-up.
 #include "ui/framework/CViewSelectMenu.h"
 
 void GUI_vSetViewRegisteration(LAYER_ID eLayer, BOOLEAN bRegistered) {

@@ -11,7 +11,6 @@
 #include "core/runtime/l_utils.h"
 #include "lang/startup.h"
 #include "lang/system.h"
-#include "n2k/gui.h"
 #include "ui/framework/system_rows.h"
 #include "ui/framework/t_keyboard_internal.h"
 #include "ui/framework/t_keyboard_pos_internal.h"
@@ -22,6 +21,7 @@
 #include "ui/client/ui_clock.h"
 
 #include "host/devices/host_dev.h"
+#include "ui/framework/CViewSelectMenu.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,9 +8,9 @@
 #include "core/runtime/u_convert.h"
 #include "graphics/icons.h"
 #include "lang/views.h"
-#include "n2k/gui.h"
 #include "ui/framework/t_view_internal.h"
 #include "ui/client/u_menu.h"
+#include "ui/framework/CViewSelectMenu.h"
 
 #include <cctype>
 #include <cstring>

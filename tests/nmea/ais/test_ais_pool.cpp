@@ -10,7 +10,6 @@
 #include "core/runtime/l_task.h"
 #include "core/runtime/u_convert.h"
 #include "nmea/ais/t_nmea_ais.h"
-#include "nmea/ais/t_nmea_ais_internal.h"
 
 #include <gtest/gtest.h>
 

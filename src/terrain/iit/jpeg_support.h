@@ -1,5 +1,6 @@
-// What the two JPEG wrapper files share: a decoder that never leaves
-// libjpeg by ending the program, fed from a file or from memory.
+// The JPEG decoder of the toolkit's two wrapper files and of the terrain's
+// dataset tiles: one that never leaves libjpeg by ending the program, fed
+// from a file or from memory.
 #pragma once
 
 #include "terrain/iit/jpeg_interface.h"
