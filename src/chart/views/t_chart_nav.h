@@ -1,4 +1,6 @@
-// What other tasks call of the chart view's navigation overlays.
+// What other libraries call of the chart views: their panes, notices and
+// previews, the information panel's keys and weather lines, and the drawing
+// context of a pane (NAV_VIEW_INFO) every navigation overlay receives.
 #pragma once
 
 #include "core/runtime/types.h"

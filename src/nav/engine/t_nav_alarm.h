@@ -1,8 +1,8 @@
-// Navigation alarms, notes and the confirmation box. Alarms and notes are
-// mails to the alarm task (key TALR); nothing is sent while that key is not
-// published. The confirmation box queue is guarded by RES_NAV_CONF (11):
-// boxes are queued from any task, drawn by the view task and answered by
-// keys in the navigation task.
+// Navigation alarms and the confirmation box (the notes are
+// nav/note/t_nav_note.h). Alarms are mails to the alarm task (key TALR);
+// nothing is sent while that key is not published. The confirmation box queue is guarded by
+// RES_NAV_CONF (11): boxes are queued from any task, drawn by the view task and answered by keys in
+// the navigation task.
 #pragma once
 
 #include "core/runtime/types.h"

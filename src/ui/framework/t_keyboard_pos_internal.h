@@ -1,5 +1,6 @@
 // The store demo's shared state: the keyboard task's demo paths, the script
-// interpreter (both in the keyboard task) and the demo layer's drawing (in
+// interpreter (both in the keyboard task; the script text's own part is
+// ui/pos_script/t_keyboard_script_text.h) and the demo layer's drawing (in
 // the view task). Everything below the lock line is guarded by
 // RES_POS_TUTORIAL.
 #pragma once
