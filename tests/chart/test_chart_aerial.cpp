@@ -28,6 +28,7 @@
 #include "vchart/Pl_defs.h"
 #include "support/paths.h"
 #include "nav/note/t_nav_note.h"
+#include "chart/views/t_chart_view.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "chart/3d_view/t_chart_3d_view.h"
 #include "chart/views/t_chart_3d.h"
+#include "chart/views/t_chart_highway.h"
 
 // ---- the task's steps -----------------------------------------------------
 
@@ -35,15 +36,3 @@ bool t_chart_3d_frozen(void);
 void t_chart_3d_publish_frame(S32 nWindowWidth, COLOR fill);
 // "Loading Charts" in the window.
 void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
-
-// ---- what the 3D chart uses of the 2D perspective view --------------------
-
-// The perspective parameters of a pane: CenterOffset and nEyeOffsetMM.
-void T_CHART_vCalculateHighwayParameters(NAV_VIEW_INFO* pNVI, S32 s32ClipLeft, S32 s32ClipRight,
-                                         LAYER_ID eView);
-// The bird's-eye pane drawn in 2D, when there is no 3D data.
-void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
-// Colour-table entry 179 := custom colour u32ColorIndex of the palette.
-void T_CHART_vSetPremierHighwayViewCustomColor(U32 u32ColorIndex);
-// The perspective overlay drawn into a finished 3D frame (pNVI->pBitmap).
-void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO* pNVI, LAYER_ID eView);

@@ -1,5 +1,5 @@
 // What other libraries call of the chart views: their panes, notices and
-// previews, the information panel's keys and weather lines, and the drawing
+// previews, the information panel's keys, and the drawing
 // context of a pane (NAV_VIEW_INFO) every navigation overlay receives.
 #pragma once
 
@@ -26,10 +26,6 @@ void T_CHART_INFO_vAddNearestTargetVessel(void);
 // Draws the chart under the weather picture at the weather scale (zoom
 // SNCW) and publishes that scale as IWPM, pixels per map metre x 2^20.
 void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
-// Hands the chart's information panel the weather lines of a point and
-// their title; nothing when the panel is not open.
-struct XM_WEATHER_FORMAT_STRUCT;
-void T_NAV_INFO_vFillWeather(const XM_WEATHER_FORMAT_STRUCT* pBlock, LANG_TEXT* pTitle);
 // Draws the 2D chart into its pane.
 void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // The big-digit readouts over the bird's-eye view.

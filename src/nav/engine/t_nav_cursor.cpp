@@ -32,6 +32,7 @@
 #include "platform/services/t_mmc_snapshot.h"
 #include "chart/client/chart_client.h"
 #include "chart/pool/t_chart_pool.h"
+#include "nav/engine/t_nav_items.h"
 
 #include <cmath>
 

@@ -21,6 +21,7 @@
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
 #include "chart/client/chart_client.h"
+#include "nav/engine/t_nav_items.h"
 
 #include <cstdio>
 

@@ -24,6 +24,7 @@
 #include "chart/views/t_chart_info_menu.h"
 #include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav.h"
+#include "nav/engine/t_nav_items.h"
 
 #include <algorithm>
 #include <cmath>
