@@ -43,6 +43,10 @@ with --list, every offence is printed, grouped by the header's folder.
 
 Usage: library_graph.py [--links FILE] LIBRARY.a...
        library_graph.py --folders SOURCES_FILE SRC_DIR [--list] [LIBRARY.a... PROGRAM]
+
+The list of a test build, from the top of the tree:
+  tests/system/library_graph.py --folders build/test/tests/system/library_sources.txt src --list \
+      $(find build/test/src -name 'libkorvid_*.a') build/test/src/app/korvid
 """
 import collections
 import os
