@@ -21,6 +21,7 @@
 #include "nmea/ais/t_nmea_ais.h"
 #include "wpmanager/window/t_nav_group.h"
 #include "support/paths.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <benchmark/benchmark.h>
 

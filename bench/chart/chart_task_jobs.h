@@ -2,7 +2,6 @@
 // it one at a time, as the card reads need the chart task's recovery point.
 #pragma once
 
-#include "chart/task/t_chart.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_setup.h"
 #include "support/paths.h"

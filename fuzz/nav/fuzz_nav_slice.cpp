@@ -5,7 +5,7 @@
 // 28-byte record, and what was read goes back out as it came.
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_utils.h"
-#include "nav/engine/t_nav_netshare.h"
+#include "nav/share_wire/t_nav_netshare_wire.h"
 #include "navstore/codec/nav_codec.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // commands that act on the unit (views, keys, settings, photos) are the
 // keyboard task's and are read no further than their command word here.
 #include "core/runtime/h_database.h"
-#include "ui/framework/t_keyboard_pos_internal.h"
+#include "ui/pos_script/t_keyboard_script_text.h"
 
 #include <cstddef>
 #include <cstdint>

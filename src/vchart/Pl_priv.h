@@ -186,11 +186,6 @@ void pl_resource_text(const RESOURCECONTEXT2* pResources, ULONG ulId, char* pTex
 SINT pl_feature_flags(const MAPCONTEXT2* pMap);
 // Calls the check-point; TRUE when drawing is to stop.
 bool pl_checkpoint(const PLTK_WINDOWINFO* pWindow);
-// The raster library's check-point (the plotter's window is module state
-// only while a fill is scan-converted).
-SINT pl_fill_checkpoint(void);
-void pl_set_fill_window(const PLTK_WINDOWINFO* pWindow);
-
 // The rotation angle of a window's chart in whole degrees (truncated).
 SINT pl_rotation_degrees(const GP_ROTCONTEXT* pRot);
 

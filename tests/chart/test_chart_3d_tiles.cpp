@@ -8,6 +8,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The 3D view stack, the camera's visible ground and the clipping of
 // segments to it (against python3-shapely), and projection across the
 // date line.
-#include "chart/views/t_chart_3d.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 #include "chart/views/t_chart_3d_internal.h"
 #include "nav/maths/u_nav_geometry.h"
 

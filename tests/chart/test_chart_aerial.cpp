@@ -6,7 +6,7 @@
 // toolkit into an image, north up and turned.
 #include "chart/views/t_chart_aerial.h"
 #include "chart/views/t_chart_aerial_internal.h"
-#include "chart/task/t_chart_info.h"
+#include "chart/views/t_chart_info_menu.h"
 #include "chart/task/t_chart_info_internal.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_setup.h"
@@ -27,6 +27,8 @@
 #include "vchart/Gp_error.h"
 #include "vchart/Pl_defs.h"
 #include "support/paths.h"
+#include "nav/note/t_nav_note.h"
+#include "chart/views/t_chart_view.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // and the lake card of lakecard drawn by the lake library into a picture at
 // the library's own grid scale, turned with the view.
 #include "chart/pool/t_chart_gridwise.h"
-#include "chart/task/t_chart_internal.h"
+#include "chart/task/t_chart.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_setup.h"
 #include "chart/views/t_chart_view.h"

@@ -6,7 +6,6 @@
 #include "chart/task/t_chart.h"
 #include "chart/views/t_chart_choose.h"
 #include "chart/pool/t_chart_gridwise.h"
-#include "chart/task/t_chart_internal.h"
 #include "chart/views/t_chart_layer.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_setup.h"

@@ -3,7 +3,7 @@
 // and clamp, grid spacing and scale-bar rows, the live-chart blend, and the
 // saved frame of a pane drawn without charts.
 #include "chart/views/t_chart_choose.h"
-#include "chart/task/t_chart_internal.h"
+#include "chart/task/t_chart.h"
 #include "chart/views/t_chart_nav.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_setup.h"
@@ -18,6 +18,7 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "ui/client/u_view.h"
+#include "chart/client/chart_client.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "support/need.h"
 #include "support/paths.h"
 #include "support/task.h"
+#include "chart/client/chart_client.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 
 #include "support/golden.h"
 #include "support/paths.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <gtest/gtest.h>
 

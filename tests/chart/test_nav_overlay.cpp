@@ -9,7 +9,7 @@
 #include "chart/views/t_chart_3d_internal.h"
 #include "chart/views/t_chart_highway.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "chart/views/t_nav_snapshot.h"
 #include "autopilot/client/t_quillon_nav_state.h"
 #include "core/runtime/h_database.h"
@@ -28,6 +28,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <gtest/gtest.h>
 

@@ -21,6 +21,7 @@
 #include "support/command.h"
 #include "support/files.h"
 #include "support/paths.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <gtest/gtest.h>
 

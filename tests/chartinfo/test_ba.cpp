@@ -6,6 +6,7 @@
 #include "chartinfo/tides/tc_priv.h"
 #include "tc_builders.h"
 #include "tc_test_support.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <cmath>
 

@@ -6,6 +6,7 @@
 #include "bp_test_support.h"
 
 #include "nav/maths/nv_navig.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <gtest/gtest.h>
 

@@ -28,6 +28,7 @@
 
 #include "support/files.h"
 #include "support/paths.h"
+#include "nav/note/t_nav_note.h"
 
 #include <gtest/gtest.h>
 

@@ -30,6 +30,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_menu.h"
+#include "nav/note/t_nav_note.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "navstore/store/t_nav_store.h"
 
 #include "support/nav_store_reset.h"
+#include "nav/share_wire/t_nav_netshare_wire.h"
 
 #include <gtest/gtest.h>
 

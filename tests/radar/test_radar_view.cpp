@@ -21,6 +21,7 @@
 #include "support/golden.h"
 #include "support/paths.h"
 #include "ui/framework/t_info.h"
+#include "nav/note/t_nav_note.h"
 
 #include <gtest/gtest.h>
 

@@ -64,33 +64,7 @@ AWAITED = {}
 # headers still included from another folder, each with what it still does
 # until its declarations move to the library that defines them: an entry
 # that no longer offends fails too, so the list only shrinks.
-AWAITED_HEADERS = {
-    "chart/overlay_render/t_nav_render.h": "declares functions of korvid_chart_overlay",
-    "chart/overlay_render/t_nav_render_internal.h": "included from chart/overlay/; included from chart/views/",
-    "chart/pool/u_chart_generic.h": "declares functions of korvid_chart_client",
-    "chart/task/t_chart.h": "declares functions of korvid_chart, korvid_chart_pool",
-    "chart/task/t_chart_info.h": "declares functions of korvid_chart",
-    "chart/task/t_chart_internal.h": "declares functions of korvid_chart; included from chart/views/",
-    "chart/views/t_chart_3d.h": "declares functions of korvid_chart_3d_view, korvid_chart_client, korvid_chart_pool",
-    "chart/views/t_chart_3d_internal.h": "declares functions of korvid_chart_3d_view; included from chart/3d_view/",
-    "chart/views/t_chart_nav.h": "declares functions of korvid_chart_client, korvid_chart_overlay, korvid_navengine",
-    "chart/views/t_chart_view.h": "declares functions of korvid_chart_overlay, korvid_chart_overlay_render, korvid_chart_task",
-    "chart/views/t_nav_info_internal.h": "included from chart/task/",
-    "chartinfo/tides/tc_external.h": "declares functions of korvid_chartinfo",
-    "nav/engine/t_nav_alarm.h": "declares functions of korvid_navnote",
-    "nav/engine/t_nav_internal.h": "included from chart/overlay/; included from chart/overlay_render/",
-    "nav/engine/t_nav_netshare.h": "declares functions of korvid_nav_share_wire",
-    "nav/note/t_nav_note_internal.h": "included from nav/engine/",
-    "ui/framework/t_info.h": "declares functions of korvid_ui_client",
-    "ui/framework/t_info_internal.h": "declares functions of korvid_ui_client; included from ui/client/",
-    "ui/framework/t_keyboard_pos_internal.h": "declares functions of korvid_pos_script; included from ui/pos_script/",
-    "ui/framework/t_view.h": "declares functions of korvid_ui_client",
-    "ui/framework/t_view_internal.h": "declares functions of korvid_ui_client; included from ui/client/",
-    "vchart/Pl_priv.h": "declares what nothing defines",
-    "wpmanager/client/t_nav_edit_panel.h": "declares functions of korvid_wpmanager",
-    "wpmanager/window/t_nav_edit.h": "declares functions of korvid_wpmanager_client",
-    "wpmanager/window/t_nav_group.h": "declares functions of korvid_wpmanager_names",
-}
+AWAITED_HEADERS = {}
 
 TOKEN = re.compile(r"[A-Za-z_]\w*|\.?\d[\w.']*|::|\[\[|\]\]|\S")
 # Words whose parenthesis is no parameter list.

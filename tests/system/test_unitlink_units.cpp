@@ -20,6 +20,7 @@
 #include "support/paths.h"
 #include "support/screen.h"
 #include "support/unit.h"
+#include "nav/note/t_nav_note.h"
 
 #include <bit>
 #include <cmath>

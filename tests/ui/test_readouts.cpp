@@ -19,6 +19,7 @@
 #include "ui/client/u_dialog.h"
 #include "ui/framework/u_info.h"
 #include "support/paths.h"
+#include "ui/client/t_info_text.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,5 +1,5 @@
 // The alphabet stepping of the name editors, in English.
-#include "wpmanager/window/t_nav_edit.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include <gtest/gtest.h>
 

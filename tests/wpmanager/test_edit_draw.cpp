@@ -1,6 +1,6 @@
 // The dialogs' drawing elements that other screens share: the title box's
 // width and font choice, the scroll tab's halves, and the name helpers.
-#include "wpmanager/window/t_nav_edit.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include "graphics/color.h"
 #include "graphics/graphics.h"

@@ -19,6 +19,8 @@
 #include "support/paths.h"
 #include "wpmanager/window/t_nav_group_actions.h"
 #include "wpmanager/window/t_nav_group_forms.h"
+#include "wpmanager/names/t_nav_group_names.h"
+#include "nav/note/t_nav_note.h"
 
 namespace {
 

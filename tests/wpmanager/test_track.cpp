@@ -11,6 +11,7 @@
 #include "nav/maths/u_nav_track.h"
 #include "wpmanager/window/t_nav_group_actions.h"
 #include "wpmanager/window/t_nav_group_forms.h"
+#include "nav/engine/t_nav_items.h"
 
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include "core/runtime/byte_cursor.h"
 #include "nav/maths/nv_navig.h"
 #include "portcard.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <atomic>
 #include <bit>

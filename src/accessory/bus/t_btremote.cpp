@@ -13,7 +13,7 @@
 #include "core/runtime/l_utils.h"
 #include "core/runtime/lsvc.h"
 #include "core/runtime/mail_payload.h"
-#include "chart/views/t_chart_nav.h"
+#include "nav/engine/t_nav.h"
 #include "ui/client/u_keyboard.h"
 
 #include <chrono>

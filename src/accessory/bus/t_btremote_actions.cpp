@@ -31,6 +31,8 @@
 #include "ui/framework/t_view.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_menu.h"
+#include "chart/pool/t_chart_pool.h"
+#include "chart/pool/u_chart_generic.h"
 
 #include <cstring>
 #include <iterator>

@@ -28,6 +28,7 @@
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_menu.h"
+#include "chart/pool/u_chart_generic.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -23,7 +23,7 @@
 #include "lang/autopilot.h"
 #include "lang/dialogs.h"
 #include "lang/system.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "platform/services/t_mmc.h"
 #include "ui/framework/menu_priority.h"
 #include "ui/client/u_menu.h"

@@ -11,7 +11,7 @@
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_convert.h"
 #include "lang/autopilot.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_data.h"
 #include "nav/maths/nv_navig.h"
 #include "nav/maths/u_nav_geometry.h"

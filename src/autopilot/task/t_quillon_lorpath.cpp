@@ -16,6 +16,7 @@
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
+#include "nav/engine/t_nav_items.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The 3D chart task's bookkeeping that needs neither the renderer nor the
 // kernel: the height colour map, the drawing order of the tiles around the
 // camera and the directory of datasets on the cards.
-#include "chart/views/t_chart_3d_internal.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_utils.h"
 #include "core/runtime/ls_fs.h"

@@ -1,7 +1,6 @@
 // The 3D view stack, the camera and projection of a perspective view, and
 // the visibility and clipping of map points against the ground it sees.
-#include "chart/views/t_chart_3d.h"
-#include "chart/views/t_chart_3d_internal.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_utils.h"
 #include "nav/maths/u_nav_geometry.h"

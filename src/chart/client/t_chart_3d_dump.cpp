@@ -2,7 +2,7 @@
 // display driver makes under the overlay. It needs nothing of the chart
 // libraries, so it stands below the platform with the chart's other client
 // calls.
-#include "chart/views/t_chart_3d.h"
+#include "chart/client/chart_client.h"
 #include "host/devices/host_dev.h"
 
 #include <cstddef>

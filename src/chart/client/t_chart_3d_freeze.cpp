@@ -1,6 +1,6 @@
 // The view task's freeze of the 3D chart around a frozen screen capture, in
 // a file of its own so that a test program can record the calls instead.
-#include "chart/views/t_chart_3d.h"
+#include "chart/client/chart_client.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
 #include "core/runtime/lsvc.h"

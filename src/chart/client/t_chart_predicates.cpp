@@ -1,7 +1,7 @@
 // Which views, and which panes of a split view, are chart, bird's-eye,
 // cursor or weather panes. Pure functions of the view and split (the
 // current ones when asked with UNKNOWN_VIEW or UNKNOWN_SPLIT).
-#include "chart/views/t_chart_nav.h"
+#include "chart/client/chart_client.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The lake chart's store-demo flag, which the store demo's script sets and
 // the chart panes read. Apart from the card instance so that the user
 // interface sets it without linking the chart pool.
-#include "chart/pool/u_chart_generic.h"
+#include "chart/client/chart_client.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/system_state.h"
 

@@ -1,6 +1,6 @@
 // The calls the navigation overlays hand the libraries below them at
 // start-up.
-#include "chart/views/t_chart_nav.h"
+#include "chart/overlay/t_nav_overlay.h"
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
 #include "ui/framework/ui_calls.h"

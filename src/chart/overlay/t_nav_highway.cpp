@@ -6,7 +6,7 @@
 #include "chart/views/t_chart_highway.h"
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
@@ -18,13 +18,16 @@
 #include "graphics/icons.h"
 #include "lang/radar.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "chart/client/chart_client.h"
+#include "chart/3d_view/t_chart_3d_view.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <algorithm>
 #include <cmath>

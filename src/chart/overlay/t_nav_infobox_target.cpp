@@ -3,7 +3,7 @@
 // route, so it lives above the engine and hands itself to the readout
 // framework when the program starts.
 #include "autopilot/client/u_quillon.h"
-#include "chart/views/t_chart_nav.h"
+#include "chart/overlay/t_nav_overlay.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"

@@ -5,7 +5,7 @@
 // released.
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "chart/views/t_nav_snapshot.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"
@@ -17,7 +17,7 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_contour.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "nav/engine/t_nav_items.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
@@ -25,6 +25,7 @@
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,18 +3,17 @@
 // corridor) over a chart pane or the radar picture.
 #include "autopilot/client/u_quillon.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/u_convert.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "ui/client/u_fonts.h"
-#include "wpmanager/window/t_nav_edit.h"
 
 #include <cstdio>
 

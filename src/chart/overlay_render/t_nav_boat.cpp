@@ -4,7 +4,7 @@
 // north-up box with its turning arrow.
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/u_convert.h"
@@ -17,6 +17,7 @@
 #include "nmea/task/t_nmea.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
+#include "chart/client/chart_client.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,17 +7,18 @@
 #include "chart/views/t_chart_highway.h"
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_clock.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "ui/client/u_fonts.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // autopilot navigates with its approach, the contour-following leg, the
 // path being recorded with its line to the boat, and the cursor path.
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_database.h"
 #include "graphics/graphics.h"
@@ -13,10 +13,12 @@
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/engine/t_nav_contour.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "nav/engine/t_nav_items.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
+#include "chart/client/chart_client.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstring>

@@ -82,11 +82,6 @@ void T_NAV_vRenderPerspectiveWaypointTarget(NAV_VIEW_INFO* pNVI);
 void T_NAV_vRenderPerspectiveWaypointGrid(NAV_VIEW_INFO* pNVI);
 // The legs of the saved route that the travelled route leaves out.
 void T_NAV_vRenderPerspectiveSkipedLeg(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-// On a chart pane, the ground the bird's-eye pane beside it shows.
-void T_NAV_vRenderPerspectiveOutline(NAV_VIEW_INFO* pNVI);
-// The navigation overlay of a perspective picture and its heading posts.
-void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI);
-void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI);
 
 // The proximity list the waypoint renderer fills and the chart overlay
 // flags: at most 3000 waypoint indexes a frame, further candidates are not
@@ -96,3 +91,6 @@ void T_NAV_vClearProximityList(void);
 void T_NAV_vAppendProximity(S32 nIndex);
 U32 T_NAV_u32ProximityCount(void);
 S32 T_NAV_nProximityEntry(U32 n);
+
+// The saved tracks drawn into a chart picture or pane.
+void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);

@@ -1,6 +1,6 @@
 // Helpers the overlay renderers share: lengths at the pane's scale and the
 // placement of centred and turned icons.
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "graphics/graphics.h"
 
 namespace navoverlay {

@@ -4,18 +4,19 @@
 // current and saved tracks in their five styles, and the items of the
 // chart pop-up window.
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
 #include "graphics/graphics.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
-#include "wpmanager/window/t_nav_edit.h"
+#include "chart/client/chart_client.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include <cstring>
 

@@ -3,17 +3,17 @@
 // of the nearest waypoints, the target rings and the trolling grid.
 #include "chart/views/t_chart_view.h"
 #include "chart/overlay_render/t_nav_render.h"
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/overlay_render/t_nav_render_draw.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/u_convert.h"
 #include "graphics/g_nav_icons.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_internal.h"
+#include "nav/engine/t_nav_state.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
-#include "wpmanager/window/t_nav_edit.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include <cstdio>
 #include <cstring>

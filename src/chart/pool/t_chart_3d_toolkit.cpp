@@ -3,7 +3,7 @@
 // for the tiled photo formats, shared by the aerial photos of the chart
 // images and the 3D chart's textures), which the chart views hand the
 // platform's set-up.
-#include "chart/views/t_chart_3d.h"
+#include "chart/pool/t_chart_pool.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
 #include "terrain/iit/iit.h"

@@ -1,5 +1,4 @@
 // The temporary declutter: ten seconds of a chart without its detail.
-#include "chart/task/t_chart.h"
 #include "chart/pool/t_chart_pool.h"
 
 #include "core/runtime/l_sema.h"

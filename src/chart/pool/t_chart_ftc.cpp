@@ -1,10 +1,10 @@
 // The chart folders that serve contour following, in order, and the one
 // that is opened for it.
-#include "chart/task/t_chart.h"
 #include "chart/pool/t_chart_gridwise.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/l_utils.h"
 #include "lakechart/FollowTheContour.h"
+#include "chart/pool/t_chart_pool.h"
 
 #include <cstring>
 

@@ -1,7 +1,6 @@
 // Live-chart layer switching and the paths of contour following.
 #include "chart/pool/t_chart_gridwise.h"
 
-#include "chart/task/t_chart.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_database.h"

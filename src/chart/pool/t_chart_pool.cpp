@@ -1,7 +1,6 @@
 // The chart image pool and the memory borrowed from its pixel store.
 #include "chart/pool/t_chart_pool.h"
 
-#include "chart/task/t_chart.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/l_clock.h"
 #include "core/runtime/l_mutex.h"

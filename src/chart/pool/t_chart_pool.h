@@ -122,3 +122,38 @@ BOOLEAN T_CHART_bRendering(void);
 BOOL T_CHART_bAbortDetailedRender(void);
 // The declutter's timer has been allocated (a first declutter ran).
 BOOLEAN T_CHART_bDeclutterTimerExists(void);
+
+// Every saved chart bitmap and cached chart image is drawn again.
+void T_CHART_vReRenderAll(void);
+// Ends a temporary declutter (stops its timer) when one is running.
+void T_CHART_vChartDeclutterHandleZoom(void);
+// The temporary declutter of the chart view: the hot-menu action (menu task)
+// and the remote's. Starts a ten-second declutter unless one runs; clicks
+// either way.
+void T_CHART_vChartDeclutter(void);
+// Fills up to two chart folder names usable for contour following (8
+// characters each, not terminated), best first; how many (0, 1 or 2).
+int T_CHART_nGetFTCPaths(char paths[2][8]);
+// Opens that lake or live-chart folder (8 characters, not terminated) for
+// the contour-library calls that follow.
+void T_CHART_vSetQuillonPath(const char* pachFolder);
+
+// The chart task's pixel store (24 images of 1024 x 768 RGB565) lent as
+// scratch memory to the flash-store compare: the chart task renders nothing
+// and drops its cached images until T_CHART_vReturnPixelStore. The store
+// holds T_CHART_PIXEL_STORE_LENDABLE bytes from its start that may be
+// written (the chart metadata borrowed from the top stays untouched).
+void* T_CHART_vpAlloc(void);
+void T_CHART_vReturnPixelStore(void);
+constexpr U32 T_CHART_PIXEL_STORE_LENDABLE = 2u << 20;
+
+// Memory for the chart libraries and the chart set-up, taken from the top of
+// the pixel store, never freed one by one (a chart set-up resets it). An
+// exhausted store is a fatal error and a unit reset.
+void* T_CHART_pvMalloc(U32 nBytes);
+
+// Sets up the photo image toolkit with its load buffer and tile caches (under
+// RES_IIT). Called once by the platform set-up.
+void T_CHART_3D_vInitImageToolkit(void);
+// Stops the toolkit (under RES_IIT): no photo is read after it.
+void T_CHART_3D_vShutdownImageToolkit(void);

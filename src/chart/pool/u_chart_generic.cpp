@@ -2,7 +2,6 @@
 #include "chart/pool/u_chart_generic.h"
 #include "chart/pool/u_chart_generic_internal.h"
 
-#include "chart/task/t_chart.h"
 #include "chart/views/t_chart_nav.h"
 #include "chart/pool/t_chart_pool.h"
 #include "core/runtime/h_database.h"
@@ -21,6 +20,7 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "platform/services/t_mmc.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <atomic>

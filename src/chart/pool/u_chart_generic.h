@@ -144,10 +144,3 @@ void U_CHART_GENERIC_vGetCurrentPathName(char* out);
 // The card's name (at most 10 characters) for slots 0 and 1; NULL for
 // other slots.
 const char* U_CHART_GENERIC_pcChartCardName(U32 nDevice);
-
-// ------------------------------------------------------------ store demo
-
-// The lake chart's store-demo flag (IPCG): the given value in the
-// point-of-sale state, FALSE in every other.
-void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn);
-BOOLEAN U_CHART_GENERIC_bIsPOSMode(void);

@@ -1,47 +1,47 @@
-// What the navigation engine calls of the chart task and its views: the
-// re-render, the zoom keys' declutter, the open lake-chart card and the port
-// information of a point.
+// The chart task (CHARTTASK, mailbox M_CHART): its mail handler, the
+// render checkpoint, the chart set-up sequence, palettes and auto zoom, and
+// the background render of the chart panes' pictures into the image pool.
 #pragma once
 
+#include "chart/views/t_chart_view.h"
 #include "core/runtime/types.h"
-#include "graphics/g_types.h"
-#include "nav/maths/nv_navig.h"
+#include "ui/client/u_view.h"
 
-// Every saved chart bitmap and cached chart image is drawn again.
-void T_CHART_vReRenderAll(void);
-// Ends a temporary declutter (stops its timer) when one is running.
-void T_CHART_vChartDeclutterHandleZoom(void);
-// Starts the temporary declutter of the chart view (the remote's action).
-void T_CHART_vChartDeclutter(void);
-// TRUE when the card in slot u32Slot (0 or 1) is a lake-chart card.
-BOOLEAN U_CHART_GENERIC_bIsLakeChartCard(U32 u32Slot);
-// TRUE while a lake or live-chart card is open.
-BOOLEAN U_CHART_GENERIC_bIsChartCardOpen(void);
-// Number of lakes in the open lake-chart card's list.
-S32 U_CHART_GENERIC_nLakeListGetNumberOfRecords(void);
-// Offers port information for a point (map metres and degrees).
-void T_CHART_INFO_vHandlePortInfoMenu(const POINT* pMM, const POSITION* pDeg);
-// Fills up to two chart folder names usable for contour following (8
-// characters each, not terminated), best first; how many (0, 1 or 2).
-int T_CHART_nGetFTCPaths(char paths[2][8]);
-// Opens that lake or live-chart folder (8 characters, not terminated) for
-// the contour-library calls that follow.
-void T_CHART_vSetQuillonPath(const char* pachFolder);
+void T_CHART_vMain(void);
+// Drains the mailbox; TRUE when called from the render checkpoint (a
+// setting change then aborts the render).
+void T_CHART_vHandleMail(BOOLEAN bDetailedRenderInProgress);
+// The checkpoint of a detailed render: serves pending mail and the view
+// task's request for the chart libraries; TRUE when the render must stop.
+BOOL T_CHART_bCheckpointDetailed(void);
+// The whole chart set-up sequence: every chart file closed and set up anew.
+void T_CHART_vReloadCharts(U32 nLanguage, BOOLEAN bZipmenu);
+// Re-points the lake instance at the chart-plus-chart pane's card.
+void T_CHART_vSwitchDualMMC(SPLIT_WINDOW_TYPE CurrentSide);
+// Loads the chart colours of a palette setting (2 blue, 3 black, else white).
+void T_CHART_vHandlePaletteChange(U32 u32Palette);
+// One second's speed sample into the range history: TRUE when a new range
+// holds on its third sample (a jump over two ranges is absorbed).
+BOOLEAN T_CHART_bCrossSpeedRangeAt(double dMph);
+// The same for the speed over ground now, only while auto zoom is on.
+BOOLEAN T_CHART_bCrossSpeedRange(void);
+void T_CHART_vResetSpeedHistory(void);
 
-// The temporary declutter: the hot-menu action (menu task). Starts a
-// ten-second declutter unless one runs; clicks either way.
-void T_CHART_vChartDeclutter(void);
+// ------------------------------------------------------ background render
 
-// The chart task's pixel store (24 images of 1024 x 768 RGB565) lent as
-// scratch memory to the flash-store compare: the chart task renders nothing
-// and drops its cached images until T_CHART_vReturnPixelStore. The store
-// holds T_CHART_PIXEL_STORE_LENDABLE bytes from its start that may be
-// written (the chart metadata borrowed from the top stays untouched).
-void* T_CHART_vpAlloc(void);
-void T_CHART_vReturnPixelStore(void);
-constexpr U32 T_CHART_PIXEL_STORE_LENDABLE = 2u << 20;
-
-// Memory for the chart libraries and the chart set-up, taken from the top of
-// the pixel store, never freed one by one (a chart set-up resets it). An
-// exhausted store is a fatal error and a unit reset.
-void* T_CHART_pvMalloc(U32 nBytes);
+// One background render of a pane kind at a scale (chart task, redraw
+// tick): at most one image rendered. FALSE when nothing was attempted.
+BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType, BOOLEAN bChartView);
+// TRUE when rendering the view into pChartImage would not improve on
+// pExistingChartImage.
+BOOLEAN T_CHART_bIsChartImageSuitable(NAV_VIEW_INFO* pNVI, CHART_IMAGE* pChartImage,
+                                      CHART_IMAGE* pExistingChartImage, S32 nOverZoom,
+                                      S32 nSuitability, BOOLEAN bCoveredByView, BOOLEAN bChartView,
+                                      BOOLEAN bCoveredByImage);
+// Draws the chosen map into the view's image: GP_OK, T_CHART_RENDER_ABANDONED
+// or the chart library's error.
+ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2* pResourceContext,
+                                     NAV_VIEW_INFO* pNVI, BOOLEAN bChartView);
+// The live-chart overlay blend of one pixel: the overlay over the base with
+// weight a of 256; magenta overlay pixels are transparent.
+COLOR T_CHART_colorBlend(COLOR overlay, COLOR base, U32 a);

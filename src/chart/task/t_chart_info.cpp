@@ -4,11 +4,11 @@
 #include "chart/task/t_chart_info.h"
 #include "chart/task/t_chart_info_internal.h"
 
-#include "chart/task/t_chart.h"
+#include "chart/views/t_chart_info_menu.h"
 #include "chart/views/t_chart_setup.h"
 #include "chart/views/t_nav_info.h"
 #include "chart/views/t_nav_info_graph.h"
-#include "chart/views/t_nav_info_internal.h"
+#include "chart/views/t_nav_info.h"
 #include "chart/access/u_chart_cache.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"
@@ -23,10 +23,10 @@
 #include "lang/nav.h"
 #include "nav/maths/datum.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_ais.h"
 #include "navstore/store/t_nav_store.h"
-#include "wpmanager/client/t_nav_edit_panel.h"
+#include "wpmanager/window/t_nav_edit.h"
 
 namespace {
 

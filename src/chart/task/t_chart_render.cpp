@@ -7,7 +7,7 @@
 #include "chart/views/t_chart_aerial.h"
 #include "chart/views/t_chart_choose.h"
 #include "chart/pool/t_chart_gridwise.h"
-#include "chart/task/t_chart_internal.h"
+#include "chart/task/t_chart.h"
 #include "chart/views/t_chart_layer.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_setup.h"
@@ -24,6 +24,8 @@
 #include "graphics/graphics.h"
 #include "lakechart/ChartLib.h"
 #include "vchart/xp_defs.h"
+#include "chart/client/chart_client.h"
+#include "chart/overlay_render/t_nav_render.h"
 
 #include <algorithm>
 #include <cstdio>

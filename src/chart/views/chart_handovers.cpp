@@ -1,8 +1,8 @@
 // The calls the chart views hand the libraries below them at start-up.
-#include "chart/task/t_chart.h"
+#include "chart/pool/t_chart_pool.h"
 #include "chart/pool/u_chart_generic.h"
 #include "chart/views/chart_profile_rows.h"
-#include "chart/views/t_chart_3d.h"
+#include "chart/views/t_chart_info_menu.h"
 #include "chart/views/t_chart_layer.h"
 #include "chart/views/t_chart_nav.h"
 #include "chart/views/t_chart_nav_views_internal.h"

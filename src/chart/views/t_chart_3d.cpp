@@ -30,6 +30,9 @@
 #include "ui/framework/t_view.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
+#include "chart/client/chart_client.h"
+#include "ui/client/t_view_split.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <algorithm>
 #include <atomic>

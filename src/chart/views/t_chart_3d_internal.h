@@ -1,74 +1,9 @@
 // What the 3D chart task and the tests share with the view stack.
 #pragma once
 
+#include "chart/3d_view/t_chart_3d_view.h"
 #include "chart/views/t_chart_3d.h"
-
-#include <atomic>
-#include <functional>
-
-// The 3D chart's renderer and the task's own view, entry 0 of the stack.
-extern qvDisplay s_Display;
-extern NAV_VIEW_INFO s_NVI;
-// Set by the camera update when the vertex offsets of the accelerated tile
-// path moved: every tile mesh is refined again.
-extern std::atomic<bool> s_bReloadTiles;
-
-// The stack's top index (0..3).
-S32 t_chart_3d_stack_depth(void);
-// Forgets the cached clip computation, so the next one runs whatever the
-// width and eye offset.
-void t_chart_3d_forget_clip_cache(void);
-
-// ---- datasets, tiles and colours of the 3D chart task ---------------------
-
-#include "terrain/damlib/DamLib.h"
-
-// One dataset file found on a card.
-typedef struct {
-    BOX_BOUNDS sChartBounds;
-    POINT ptOrigin; // filled when the dataset is first opened
-    char* filename; // full path, from the allocator, owned by the entry
-    int nDevice;    // card slot 0 or 1
-} CHART_3D_DIR_ENTRY;
-
-// However many a card holds: the directory keeps 64 datasets, a dataset's
-// tile list 16384 tiles, a frame's drawing order 64 tiles.
-constexpr U32 CHART_3D_MAX_DATASETS = 64;
-constexpr int CHART_3D_MAX_TILES = 16384;
-constexpr int CHART_3D_MAX_DRAW_TILES = 64;
-// Tiles are drawn ring by ring around the camera, rings 2048 map metres wide.
-constexpr S64 CHART_3D_RING_MM = 2048;
-constexpr int CHART_3D_RINGS = 8;
-
-// The colour of height class j (row) at shade k (column), RGB565: the
-// elevation stops interpolated, then scaled by k/256.
-void t_chart_3d_build_color_map(COLOR (*map)[256]);
-// The drawing order of count tiles (count at most 64), nearest ring first
-// and each ring in list order; tiles beyond the last ring follow in list
-// order, so every listed tile has a place. (x, y): the camera in dataset
-// coordinates; extents[i]: tile i's extents in the same.
-void t_chart_3d_order_tiles(const int* tiles, const DamRect* extents, int count, S64 x, S64 y,
-                            U32* order);
-// One frame's walk along the drawing order of count tiles from *iter:
-// tiles the renderer holds are drawn from its cache; the first one it does
-// not hold is drawn anew (loaded, textured, refined) unless loadNone (the
-// cursor moves), and the frame ends there. A frame that resumes part-way
-// round wraps to the start of the order, so it never reads past the count.
-// Returns the tiles handled; *iter has moved on by as many.
-int t_chart_3d_walk_frame(const U32* order, int count, int* iter, bool loadNone,
-                          const std::function<bool(int)>& cached,
-                          const std::function<void(int tile, bool fresh)>& draw);
-// Appends the datasets ("*.DDS", any case) of the folder whose extents can
-// be read, while fewer than 64 are listed; returns the new count.
-U32 t_chart_3d_scan_folder(const char* folder, int slot, CHART_3D_DIR_ENTRY* dir, U32 count);
-// Frees the entries' names and zeroes them.
-void t_chart_3d_clear_directory(CHART_3D_DIR_ENTRY* dir, U32 count);
-// Strictly inside: a point on a bound belongs to no dataset.
-bool t_chart_3d_contains(const BOX_BOUNDS& b, const POINT& p);
-// The first entry, in directory order, that strictly contains the point.
-CHART_3D_DIR_ENTRY* t_chart_3d_find_dataset(CHART_3D_DIR_ENTRY* dir, U32 count, const POINT& p);
-// Into one map width around zero.
-S64 t_chart_3d_wrap(S64 x);
+#include "chart/views/t_chart_highway.h"
 
 // ---- the task's steps -----------------------------------------------------
 
@@ -101,15 +36,3 @@ bool t_chart_3d_frozen(void);
 void t_chart_3d_publish_frame(S32 nWindowWidth, COLOR fill);
 // "Loading Charts" in the window.
 void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
-
-// ---- what the 3D chart uses of the 2D perspective view --------------------
-
-// The perspective parameters of a pane: CenterOffset and nEyeOffsetMM.
-void T_CHART_vCalculateHighwayParameters(NAV_VIEW_INFO* pNVI, S32 s32ClipLeft, S32 s32ClipRight,
-                                         LAYER_ID eView);
-// The bird's-eye pane drawn in 2D, when there is no 3D data.
-void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
-// Colour-table entry 179 := custom colour u32ColorIndex of the palette.
-void T_CHART_vSetPremierHighwayViewCustomColor(U32 u32ColorIndex);
-// The perspective overlay drawn into a finished 3D frame (pNVI->pBitmap).
-void T_CHART_vDrawPremierHighwayViewOverlay(NAV_VIEW_INFO* pNVI, LAYER_ID eView);

@@ -20,6 +20,7 @@
 #include "nav/maths/u_nav_geometry.h"
 #include "terrain/iit/iit.h"
 #include "vchart/Gp_error.h"
+#include "chart/views/t_chart_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -37,8 +37,7 @@ void T_CHART_vLayerCodeCallbackDrawAerialPhotos(PLTK_WINDOWINFO* pChartWinInfo, 
 // Waits while layers 62 and 38 are drawn, then fills what no chart area
 // covered with raster colour 15 and hands over to the grid.
 void T_CHART_vLayerCodeCallbackFillUnfilledAreas(PLTK_WINDOWINFO* pChartWinInfo, UCHAR ucLayerCode);
-// The grid's layer-code call-back, the successor of both.
-void T_CHART_vLayerCodeCallbackLatLonLines(PLTK_WINDOWINFO* pChartWinInfo, UCHAR ucLayerCode);
+// (The grid's call-back, the successor of both, is in t_chart_view.h.)
 
 // Draws the ports (below scale 16) and the tide and current stations (below
 // scale 19) of every port-services table into the view: GP_OK, or 0x8100

@@ -6,6 +6,7 @@
 #include "chart/views/t_chart_setup.h"
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/h_database.h"
+#include "chart/client/chart_client.h"
 
 #include <cstring>
 

@@ -12,9 +12,10 @@
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "lang/chart.h"
-#include "nav/engine/t_nav_alarm.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "ui/framework/t_view.h"
+#include "chart/client/chart_client.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include "core/runtime/h_database.h"
 #include "nav/maths/datum.h"
 #include "nav/maths/u_nav_geometry.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,6 @@
 
 #include "chart/views/t_chart_3d.h"
 #include "chart/views/t_chart_choose.h"
-#include "chart/task/t_chart_internal.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/views/t_chart_view.h"
 #include "chart/access/u_chart_cache.h"
@@ -20,6 +19,8 @@
 #include "graphics/graphics.h"
 #include "nav/maths/datum.h"
 #include "nav/maths/u_nav_geometry.h"
+#include "chart/client/chart_client.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,6 +19,7 @@
 #include "nav/maths/u_nav_geometry.h"
 #include "ui/framework/t_view.h"
 #include "vchart/Pl_defs.h"
+#include "chart/3d_view/t_chart_3d_view.h"
 
 #include <memory>
 

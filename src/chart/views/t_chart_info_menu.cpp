@@ -2,8 +2,7 @@
 // actions, the "Chart Info" and "Port Info" menus and what the INFO key does
 // at a chart point. Called from the menu and navigation tasks; the task
 // itself is t_chart_info.cpp.
-#include "chart/task/t_chart.h"
-#include "chart/task/t_chart_info.h"
+#include "chart/views/t_chart_info_menu.h"
 #include "chart/views/t_chart_nav.h"
 #include "chart/views/t_nav_info.h"
 #include "chart/views/t_nav_info_internal.h"

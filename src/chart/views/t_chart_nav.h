@@ -1,5 +1,6 @@
-// What other tasks call of the chart view's navigation overlays. UNKNOWN_VIEW
-// asks the view predicates about the view on screen.
+// What other libraries call of the chart views: their panes, notices and
+// previews, the information panel's keys, and the drawing
+// context of a pane (NAV_VIEW_INFO) every navigation overlay receives.
 #pragma once
 
 #include "core/runtime/types.h"
@@ -9,31 +10,7 @@
 
 // Ends the full-screen snapshot preview when one is shown; nothing otherwise.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void);
-// The active navigation target's text (the caller's buffer holds 64 bytes)
-// and, when pu8WayPtIcon is given, its waypoint icon.
-void T_NAV_INFOBOX_vGetQuillonActiveStr(char* pacStr, U8* pu8WayPtIcon, BOOLEAN bFinal);
-// The MARK key's normal action: a waypoint at the boat or the cursor.
-void T_NAV_vHandleMark(void);
 
-// Which views hold a 2D chart pane, a bird's-eye pane, or the
-// chart-plus-chart split.
-BOOLEAN T_NAV_bIsMyChartView(S32 eView);
-BOOLEAN T_NAV_bIsMyBirdsEyeView(S32 eView);
-BOOLEAN T_NAV_bIsMyChartPlusChartView(S32 eView);
-// The pane the main chart scale (SNCS) draws: the full chart view and the
-// chart side of the split views, the right pane of chart-plus-chart.
-BOOLEAN T_NAV_bIsMyChartMainView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The weather view, and the weather pane of chart plus weather.
-BOOLEAN T_NAV_WEATHER_bIsMyWeatherView(LAYER_ID eView);
-// TRUE for the chart panes that take the cursor; UNKNOWN_VIEW and
-// UNKNOWN_SPLIT stand for the current view and split.
-BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The left pane of the chart-plus-chart split.
-BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The 3D panes in which the cursor key steers along the cursor's heading.
-BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The weather panes that take the cursor.
-BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 // TRUE when the chart-object information panel used the key.
 BOOLEAN T_NAV_INFO_bHandleKeys(const MSG_KEY_CHANGE* pKey);
 
@@ -44,18 +21,11 @@ void T_NAV_vTrackMemoryWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWi
 void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // The track memory warning's box width for a text of that width.
 U16 T_NAV_u16TrackMemoryWarningWidth(U32 u32TextWidth, S32 s32BitmapWidth);
-// TRUE for the weather panes that take the cursor; UNKNOWN_VIEW and
-// UNKNOWN_SPLIT stand for the current view and split.
-BOOLEAN T_NAV_WEATHER_bIsMyWeatherCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 // Registers the nearest-vessel item of the chart information panel.
 void T_CHART_INFO_vAddNearestTargetVessel(void);
 // Draws the chart under the weather picture at the weather scale (zoom
 // SNCW) and publishes that scale as IWPM, pixels per map metre x 2^20.
 void T_CHART_vDrawWeatherView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
-// Hands the chart's information panel the weather lines of a point and
-// their title; nothing when the panel is not open.
-struct XM_WEATHER_FORMAT_STRUCT;
-void T_NAV_INFO_vFillWeather(const XM_WEATHER_FORMAT_STRUCT* pBlock, LANG_TEXT* pTitle);
 // Draws the 2D chart into its pane.
 void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // The big-digit readouts over the bird's-eye view.
@@ -113,7 +83,3 @@ typedef struct tag_NAV_VIEW_INFO {
 // pane `w` (nWindowHeight rows from its bottom): the overlays draw their
 // lines, patterns and bitmaps through it.
 void T_NAV_vInitPaneContext(NAV_VIEW_INFO* pNVI, const BITMAP* pBitmap, const WINDOW_LOCATION& w);
-
-// The navigation overlay and the AIS targets over the radar picture.
-void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
-void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI);

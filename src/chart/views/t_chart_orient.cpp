@@ -1,7 +1,6 @@
 // Where the map lies in a chart pane: the rotation (north up, heading up or
 // course up) and the vessel offset that moves the view centre ahead of the
 // boat, steadied against a wandering heading.
-#include "chart/task/t_chart_internal.h"
 #include "chart/views/t_chart_view.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/lsvc.h"

@@ -1,6 +1,5 @@
 // The chart pane's scale bar with its label, the notices in its upper right
 // corner and the dashed outlines of the vector chart maps.
-#include "chart/task/t_chart_internal.h"
 #include "chart/views/t_chart_setup.h"
 #include "chart/views/t_chart_view.h"
 #include "chart/access/u_chart_cache.h"
@@ -14,6 +13,7 @@
 #include "sonar/tasks/t_n_history.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/u_fonts.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "lang/chart.h"
 #include "lang/wpmanager.h"
 #include "lang/nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "platform/services/u_movinand.h"
 #include "ui/framework/menu_priority.h"
 #include "ui/client/u_menu.h"

@@ -1,7 +1,6 @@
 // Chart card set-up and the device scan.
 #include "chart/views/t_chart_setup.h"
 
-#include "chart/task/t_chart.h"
 #include "chart/pool/t_chart_gridwise.h"
 #include "chart/pool/t_chart_pool.h"
 #include "chart/pool/u_chart_generic.h"

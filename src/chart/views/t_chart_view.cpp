@@ -5,7 +5,6 @@
 // overlay. The last frame of each pane kind is kept, so a refresh that
 // changes nothing visible costs one copy.
 #include "chart/views/t_chart_choose.h"
-#include "chart/task/t_chart_internal.h"
 #include "chart/views/t_chart_setup.h"
 #include "chart/views/t_chart_view.h"
 #include "chart/views/t_chart_view_internal.h"
@@ -26,6 +25,7 @@
 #include "ui/framework/t_info.h"
 #include "ui/framework/t_menu.h"
 #include "ui/client/u_fonts.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cmath>

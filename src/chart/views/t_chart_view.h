@@ -1,5 +1,5 @@
-// The chart panes: the background render into the image pool (chart task),
-// the fast outline render and cached-image placement (view task), the view
+// The chart panes: what the chart task's background render draws with, the
+// fast outline render and cached-image placement (view task), the view
 // layer itself, orientation and vessel offset, scale bar, corner notices,
 // map borders and the latitude/longitude grid.
 #pragma once
@@ -16,21 +16,8 @@
 // A render that stopped at a checkpoint or on a failed card read.
 constexpr ERRORCODE T_CHART_RENDER_ABANDONED = 0x8100u;
 
-// ------------------------------------------------------ background render
+// ------------------------------------------------ what the render draws with
 
-// One background render of a pane kind at a scale (chart task, redraw
-// tick): at most one image rendered. FALSE when nothing was attempted.
-BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType, BOOLEAN bChartView);
-// TRUE when rendering the view into pChartImage would not improve on
-// pExistingChartImage.
-BOOLEAN T_CHART_bIsChartImageSuitable(NAV_VIEW_INFO* pNVI, CHART_IMAGE* pChartImage,
-                                      CHART_IMAGE* pExistingChartImage, S32 nOverZoom,
-                                      S32 nSuitability, BOOLEAN bCoveredByView, BOOLEAN bChartView,
-                                      BOOLEAN bCoveredByImage);
-// Draws the chosen map into the view's image: GP_OK, T_CHART_RENDER_ABANDONED
-// or the chart library's error.
-ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2* pResourceContext,
-                                     NAV_VIEW_INFO* pNVI, BOOLEAN bChartView);
 // The plotter's layer-code call-back that publishes the picture at its
 // first layer that is not an area layer.
 void T_CHART_vLayerCodeCallbackHidden(PLTK_WINDOWINFO* pChartWinInfo, UCHAR ucLayerCode);
@@ -42,9 +29,6 @@ void T_CHART_vSetUpdateFlags(BOOLEAN bChartView);
 // view's centre (map metres) the snapping factor is worked out for it, else
 // the last one is used.
 S32 T_CHART_nPixelsPerMMM(const MAPCONTEXT2* pMapContext, const POINT* pptCenterMM = nullptr);
-// The live-chart overlay blend of one pixel: the overlay over the base with
-// weight a of 256; magenta overlay pixels are transparent.
-COLOR T_CHART_colorBlend(COLOR overlay, COLOR base, U32 a);
 // The user's map offset (SCON, SCOT) applied to a point: x wrapped round
 // the world, y clamped. TRUE when an offset is active.
 BOOLEAN T_CHART_bApplyMapOffset(const POINT* pptIn, POINT* pptOut);
@@ -174,7 +158,16 @@ void T_CHART_vSetWeatherCalls(const CHART_WEATHER_CALLS* pCalls);
 const CHART_OVERLAY_CALLS& chart_overlay_calls(void);
 const CHART_WEATHER_CALLS& chart_weather_calls(void);
 
-// The navigation overlay of a 2D chart pane.
-void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
-// The saved tracks drawn into a chart picture or pane.
-void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
+// ---------------------------------------------- orientation and saved frame
+
+// TRUE while heading-up orientation holds a frozen heading (in *pfHeading).
+BOOLEAN T_CHART_bHeadingFrozen(F32* pfHeading);
+// Freezes the heading course up starts from (or lets it go).
+void T_CHART_vFreezeHeading(BOOLEAN bFrozen, F32 fHeading);
+// What the bird's-eye pane shares with the chart view's main pane: the
+// saved frame (an 800 x 480 bitmap on its buffer), whether the waypoint
+// manager's chart window holds the chart, and the view drawn last (a
+// different one invalidates the saved frames).
+BITMAP* T_CHART_pSavedFrame(BITMAP* pHeader);
+BOOLEAN T_CHART_bChartInPopupWindow(void);
+void T_CHART_vNoteView(S32 eView);

@@ -10,6 +10,7 @@
 #include "core/runtime/h_database.h"
 #include "core/runtime/lsvc.h"
 #include "lang/chart.h"
+#include "chart/client/chart_client.h"
 
 namespace {
 using namespace chart_pane;

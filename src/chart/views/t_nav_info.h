@@ -14,6 +14,7 @@
 #include "nav/maths/nv_navig.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_view.h"
+#include "vchart/Gp2Chart.h"
 #include "weather/tasks/t_xmweather_info.h"
 
 #include <string>
@@ -71,3 +72,29 @@ BOOLEAN T_NAV_INFO_bGetPortAtCursor(const POINT* pCursor, POINT* pPortPoint, SIN
 // "retrieving 0|1", "graph 0|1", "photo 0|1 NAME|-" and "line INDENT TEXT"
 // per line, in the unit's character set.
 std::string T_NAV_INFO_sDumpText(void);
+
+// Panoramic photos and pilot-book pages of ports (t_nav_info_photo.cpp).
+// TRUE when a photo object belongs to the point; the contexts are left on
+// it. Holds the chart-library lock per call under the caller's recovery point.
+BOOLEAN T_NAV_INFO_bSearchForPhoto(const POINT* pPoint, MAPCONTEXT2* pMap,
+                                   FEATURECONTEXT2* pFeature, RESOURCECONTEXT2** ppResource,
+                                   BOOLEAN bIsPortPos);
+// Loads the point's photo into the open panel in photo mode.
+void T_NAV_INFO_vOpenPanoramicPhoto(const POINT* pPoint, const POSITION* pPos, BOOLEAN bIsPortPos);
+// TRUE when the port at the point has a pilot-book page: its file name, the
+// port's name and the chart id (each output optional).
+BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(const POINT* pPoint, char* pFileName, U32 u32FileRoom,
+                                          char* pMarinaName, U32 u32MarinaRoom, S32* pnChartId);
+// Asks the pilot-book viewer for the port's page.
+void T_NAV_INFO_vOpenPilotBook(const POINT* pPoint, const POSITION* pPos);
+
+namespace nav_info {
+
+// The chart offset (SCON, SCOT): p moved by it, x wrapped into the world
+// and y clamped to the Mercator limits when bWrap; p itself when either
+// setting cannot be read.
+POINT offset(const POINT& p, bool bWrap);
+// The reverse: x wrapped the same way, y not clamped.
+POINT unoffset(const POINT& p);
+
+} // namespace nav_info

@@ -26,6 +26,7 @@
 #include "vchart/Gp_error.h"
 #include "vchart/gp_util.h"
 #include "vchart/xp_defs.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <algorithm>
 #include <cmath>

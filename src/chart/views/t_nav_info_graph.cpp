@@ -19,6 +19,7 @@
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_menu.h"
 #include "vchart/gp_util.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <algorithm>
 #include <cmath>

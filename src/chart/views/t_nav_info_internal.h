@@ -10,12 +10,6 @@
 
 namespace nav_info {
 
-// The chart offset (SCON, SCOT): p moved by it, x wrapped into the world
-// and y clamped to the Mercator limits when bWrap; p itself when either
-// setting cannot be read.
-POINT offset(const POINT& p, bool bWrap);
-// The reverse: x wrapped the same way, y not clamped.
-POINT unoffset(const POINT& p);
 // x wrapped into -20038300..20038300.
 S32 wrap_x(S64 x);
 

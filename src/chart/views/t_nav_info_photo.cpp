@@ -3,7 +3,6 @@
 // page handed to the pilot-book viewer. Names of folders and files come from
 // the card, so they are joined under the card's root only when they stay
 // inside it.
-#include "chart/task/t_chart_info.h"
 
 #include "chart/views/t_chart_choose.h"
 #include "chart/views/t_chart_setup.h"

@@ -16,6 +16,7 @@
 #include "ui/framework/t_info_boxes.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_view.h"
+#include "ui/client/t_info_text.h"
 
 #include <ctime>
 #include <initializer_list>

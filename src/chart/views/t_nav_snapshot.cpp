@@ -3,7 +3,7 @@
 // line, and the whole screenshot over the view with the review's border.
 #include "chart/views/t_nav_snapshot.h"
 
-#include "chart/overlay_render/t_nav_render_internal.h"
+#include "chart/views/t_nav_view_geometry.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
 #include "graphics/color.h"

@@ -13,8 +13,8 @@
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "lang/views.h"
-#include "ui/framework/t_view.h"
 #include "ui/client/u_fonts.h"
+#include "ui/client/t_view_split.h"
 
 #include <algorithm>
 #include <array>

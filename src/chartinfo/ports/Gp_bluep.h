@@ -235,9 +235,17 @@ ERRORCODE bp_ReadPortsForLat(BPTABLE* table, const BP_AREA* area, BP_RANGE* rang
 ERRORCODE bp_LinearDistance(const POINT* from, const POINT* to, DOUBLE* distance);
 
 // ------------------------------------------------ service data (Bp_serv)
-// bp_GetItemId, bp_CheckPortDataService, bp_GetPortServiceDataInfo,
-// bp_GetPortServiceDataOffset, bp_GetPortServiceData and bp_GetCommonData
-// are declared with the tide library's view (chartinfo/tides/tc_external.h).
+ERRORCODE bp_GetItemId(BPTABLE* table, U16 data_table_id, U16* item);
+ERRORCODE bp_CheckPortDataService(BPTABLE* table, SINT port_code, U16 item, U32* data_offset);
+ERRORCODE bp_GetPortServiceDataInfo(BPTABLE* table, U16 item, U32 data_offset, U16* method,
+                                    U16* length, U16* reference_kind, U32* reference);
+// Copies at most capacity bytes of the record's data from position on; the
+// buffer count is the number copied and position becomes the data length.
+ERRORCODE bp_GetPortServiceDataOffset(BPTABLE* table, U16 item, U32 data_offset, U32* position,
+                                      UC_BUFFER* buffer, SINT capacity);
+ERRORCODE bp_GetPortServiceData(BPTABLE* table, U16 item, U32 data_offset, U32* length,
+                                UC_BUFFER* buffer, SINT capacity);
+ERRORCODE bp_GetCommonData(BPTABLE* table, U16 key, UC_BUFFER* buffer, SINT capacity);
 ERRORCODE bp_ItemToDataPresence(BPTABLE* table);
 ERRORCODE bp_GetServiceTableAddr(BPTABLE* table, U16 item, UINT32* address);
 ERRORCODE bp_GetTableAddr(BPTABLE* table, U16 id, UINT32* address, SINT chart_id);

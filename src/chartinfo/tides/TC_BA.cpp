@@ -6,6 +6,7 @@
 
 #include "chartinfo/tides/gp_tc.h"
 #include "chartinfo/tides/tc_priv.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <cmath>
 #include <cstdlib>

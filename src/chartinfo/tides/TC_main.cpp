@@ -9,6 +9,7 @@
 #include "chartinfo/tides/TC_xBA.h"
 #include "chartinfo/tides/TC_xNOAA.h"
 #include "chartinfo/tides/tc_priv.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <cmath>
 

@@ -7,6 +7,7 @@
 #include "chartinfo/tides/TC_inter.h"
 #include "chartinfo/tides/TC_load.h"
 #include "chartinfo/tides/tc_priv.h"
+#include "chartinfo/ports/Gp_bluep.h"
 
 #include <cmath>
 

@@ -18,6 +18,7 @@
 #include "ui/client/u_menu.h"
 #include "ui/client/ui_draw.h"
 #include "wpmanager/window/t_nav_edit.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include <algorithm>
 #include <cstring>

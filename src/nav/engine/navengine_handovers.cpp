@@ -1,5 +1,4 @@
 // The calls the navigation engine hands the libraries below it at start-up.
-#include "chart/views/t_chart_nav.h"
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "navstore/store/t_nav_store_calls.h"

@@ -231,6 +231,8 @@ void T_NAV_vHandleInfo(void);
 void T_NAV_vViewSnapshot(void);
 
 // --- Marks and position hold ------------------------------------------------------------------
+// The MARK key's normal action: a waypoint at the boat or the cursor.
+void T_NAV_vHandleMark(void);
 void T_NAV_vHandleNamedMark(const char* sWaypointName);
 // The position the MARK key means, captured before the icon picker opens.
 BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark);
@@ -257,20 +259,5 @@ void T_NAV_vGoToWaypoint(U32 nIndex);
 void T_NAV_vGoToLastWaypoint(void);
 void T_NAV_vGoToPoint(const ST_POINT_TYPE_INDEX* pEntry);
 
-// --- Routes, paths, targets and menus under the cursor ------------------------------------
-// Slot route menus of a view pane (slot -1: all of them).
-void T_NAV_vRegister_Routes_Under_Cursor_Menu(LAYER_ID view, SPLIT_WINDOW_TYPE split, S32 slot,
-                                              S32 route);
-void T_NAV_vUnregister_Routes_Under_Cursor_Menu(LAYER_ID view, SPLIT_WINDOW_TYPE split, S32 slot);
-// The recorded path under the cursor (ICIT) with its menus; 0xFFFF none.
-void T_NAV_vUpdateCursorLorpath(U16 index);
-// A recorded path whose line passes near the cursor, 0xFFFF for none.
-U16 T_NAV_nNearByCursorLorpath(void);
-void T_NAV_vGoToCursorLorpath_NavToStart(void);
-void T_NAV_vGoToCursorLorpath_NavToEnd(void);
-void T_NAV_vTargetCursorWaypoint(void);
-void T_NAV_vGridCursorWaypoint(void);
-// The list of points to go to (the GOTO key without a cursor).
-void T_NAV_vSelectPointToGoTo(void);
 // TRUE once the AIS menus are registered.
 BOOLEAN T_NAV_bAISMenusRegistered(void);

@@ -11,7 +11,7 @@
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_convert.h"
 #include "lang/nav.h"
-#include "nav/note/t_nav_note_internal.h"
+#include "nav/note/t_nav_note.h"
 #include "nmea/ais/t_nmea_ais.h"
 
 #include <atomic>

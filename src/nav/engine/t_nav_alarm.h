@@ -1,8 +1,8 @@
-// Navigation alarms, notes and the confirmation box. Alarms and notes are
-// mails to the alarm task (key TALR); nothing is sent while that key is not
-// published. The confirmation box queue is guarded by RES_NAV_CONF (11):
-// boxes are queued from any task, drawn by the view task and answered by
-// keys in the navigation task.
+// Navigation alarms and the confirmation box (the notes are
+// nav/note/t_nav_note.h). Alarms are mails to the alarm task (key TALR);
+// nothing is sent while that key is not published. The confirmation box queue is guarded by
+// RES_NAV_CONF (11): boxes are queued from any task, drawn by the view task and answered by keys in
+// the navigation task.
 #pragma once
 
 #include "core/runtime/types.h"
@@ -35,22 +35,6 @@ void T_NAV_vArrivalAlarmCancelled(void);
 void T_NAV_vAisAlarmCancelled(void);
 void T_NAV_vPastWaypointAlarmCancelledComplete(void);
 void T_NAV_vArrivalAlarmCancelledComplete(void);
-
-// --- Notes and errors ---------------------------------------------------------------------
-// Shows the text as it stands as a navigation note (countdown 5).
-void T_NAV_ALARM_vSetNavUIRawNote(const char* pString);
-void T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(const char* pString, int nUINoteCountdown);
-// The current language's text with its first part in braces replaced by
-// sParam (none or empty: the part just goes); at most 255 characters.
-void T_NAV_vSetNavUINoteWithTimeout(LANG_TEXT* pMessageText, const char* sParam,
-                                    int nUINoteCountdown, BOOLEAN bParamWyptName);
-void T_NAV_vSetNavUINote(LANG_TEXT* pMessageText, const char* sParam, BOOLEAN bParamWyptName);
-void T_NAV_vSetNavUIError(LANG_TEXT* pMessageText);
-void T_NAV_vClearNavUIError(void);
-void T_NAV_vUINoteCancelled(void);
-void T_NAV_vUIErrorCancelled(void);
-// The text the last note or error showed (the module's one buffer).
-const char* T_NAV_pGetNavUINoteText(void);
 
 // --- Confirmation box -----------------------------------------------------------------------
 typedef void (*NAV_CONF_FP)(void);

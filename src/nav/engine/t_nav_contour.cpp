@@ -21,11 +21,12 @@
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_internal.h"
 #include "nav/engine/t_nav_manager_calls.h"
-#include "nav/note/t_nav_note_internal.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_alarm.h"
 #include "ui/client/u_menu.h"
+#include "chart/pool/t_chart_pool.h"
 
 #include <algorithm>
 #include <cmath>

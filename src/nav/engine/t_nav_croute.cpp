@@ -9,12 +9,12 @@
 #include "core/runtime/u_convert.h"
 #include "lang/nav.h"
 #include "nav/maths/nv_navig.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
-#include "wpmanager/window/t_nav_group.h"
+#include "wpmanager/names/t_nav_group_names.h"
 
 #include <cmath>
 #include <cstring>

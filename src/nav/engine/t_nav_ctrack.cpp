@@ -15,7 +15,7 @@
 #include "host/devices/host_dev.h"
 #include "nav/maths/nv_navig.h"
 #include "lang/nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "nav/maths/u_nav_geometry.h"
 #include "nav/maths/u_nav_track.h"
@@ -29,7 +29,6 @@
 #include "lang/gps.h"
 #include "lang/readouts.h"
 #include "lang/wpmanager.h"
-#include "wpmanager/window/t_nav_edit.h"
 
 #include <cmath>
 #include <cstdio>

@@ -18,7 +18,7 @@
 #include "nav/maths/datum.h"
 #include "chart/views/chart_rows.h"
 #include "nav/maths/nv_navig.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
@@ -28,8 +28,9 @@
 #include "ui/client/u_menu.h"
 #include "chart/views/t_chart_nav.h"
 #include "platform/services/t_mmc_snapshot.h"
-#include "wpmanager/window/t_nav_edit.h"
-#include "wpmanager/window/t_nav_group.h"
+#include "chart/client/chart_client.h"
+#include "chart/pool/t_chart_pool.h"
+#include "nav/engine/t_nav_items.h"
 
 #include <cmath>
 

@@ -12,7 +12,6 @@
 #include "nav/engine/t_nav_manager_calls.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_menu.h"
-#include "wpmanager/window/t_nav_group.h"
 
 #include <cstdio>
 

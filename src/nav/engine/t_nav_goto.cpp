@@ -14,12 +14,14 @@
 #include "core/runtime/lsvc.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_store.h"
 #include "radar/client/radar_client.h"
 #include "sonar/tasks/t_n_history.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
+#include "chart/client/chart_client.h"
+#include "nav/engine/t_nav_items.h"
 
 #include <cstdio>
 

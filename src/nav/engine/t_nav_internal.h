@@ -9,6 +9,7 @@
 #include "core/runtime/l_timer.h"
 #include "navstore/store/nav_records.h"
 #include "nav/engine/t_nav.h"
+#include "nav/engine/t_nav_state.h"
 #include "platform/services/t_mmc_snapshot.h"
 #include "ui/framework/menu_priority.h"
 #include "ui/client/u_view.h"
@@ -64,17 +65,10 @@ extern std::atomic<BOOLEAN> s_b_GPSDetected;
 extern BOOLEAN s_bCurrentActiveRouteMenuCreated;
 
 // --- Current route (t_nav_croute.cpp) ----------------------------------------------
-extern ROUTE s_CurrentRoute;
-extern const ROUTE* s_pCurrentRoute;
 extern BOOLEAN s_bCurrentRouteHasChanged;
 extern BOOLEAN s_bCurrentRouteIsInReverse;
 extern U16 s_s16UnifiedRouteSave;
 extern BOOLEAN s_bUnifiedTempRoute;
-extern POINT s_ptRoutePoint[NAV_MAX_ROUTE_POINTS];
-extern S32 s_nRoutePointUsed;
-extern S32 s_nRoutePointTarget;
-extern BOOLEAN s_bRecalculate;
-extern POINT s_ptRecalculateOrigin;
 extern POINT s_ptOWT;
 extern U32 s_u32TimeOWT;
 extern U32 s_u32NavStartTime;
@@ -88,12 +82,9 @@ void polyline_append(const POINT& p);
 // The polyline entry at the target takes the recalculation origin, and the
 // target moves on.
 void polyline_advance_target(void);
-// Position of a waypoint of the own or a networked table; FALSE when none.
-BOOLEAN waypoint_position(U16 id, POINT* p);
 void set_route_count(U32 n);
 
 // --- Route travel (t_nav_travel.cpp) ---------------------------------------------
-extern BOOLEAN s_bStartedRouteInMiddle;
 extern S32 s_s32MiddleWPIndex;
 extern BOOLEAN s_bInitialTravelBackwards;
 extern S16 s_s16RouteWPCount;
@@ -103,11 +94,7 @@ extern BOOLEAN s_bShortenedRoute;
 // --- Arrival (t_nav_arrival.cpp) --------------------------------------------------
 extern void (*s_pEndNavigationComplete)(void);
 
-// --- Man overboard (t_nav_mob.cpp) ------------------------------------------------
-extern std::atomic<U16> s_u16MOBWaypoint;
-
 // --- Current track (t_nav_ctrack.cpp) ---------------------------------------------
-extern TRACK_V3 s_CurrentTrack;
 extern std::atomic<BOOLEAN> s_bTrackEnable;
 // The recording step of one tick at boat position p; bStartedInPlayback
 // tells whether the pass began in the playback state.
@@ -115,8 +102,6 @@ void record_track_point(const POINT& p, BOOLEAN bStartedInPlayback);
 // Copies the deltas added since ring index i to the journal.
 void journal_new_deltas(U16 i);
 void reset_track_state(void);
-// The autopilot follows a contour: the current track ends at its last point.
-BOOLEAN ftc_nav_on(void);
 // The current track's points, one line each, for the control FIFO.
 std::string current_track_text(void);
 
@@ -142,18 +127,6 @@ extern U32 s_u32NetworkPingMask;
 // call) and the path they hold.
 void lorpath_command(int sub, void* pData);
 const LORPATH* current_lorpath(void);
-// The recorded-path navigation as the chart overlays draw it: a copy taken
-// under RES_NAV_DATA, which the caller holds.
-struct NavLorpathState {
-    LORPATH* pLorpath;
-    BOOLEAN bToStart;
-    U16 u16wpt;       // the waypoint the approach starts from
-    U32 u32ClosestTP; // the path point joined first
-    U32 eLpthType;    // LORPATH_TYPE
-    BOOLEAN bValidBoatPos;
-    POINT ptBoatAtFTCSegStart; // the boat when the contour leg began
-};
-NavLorpathState nav_lorpath_state(void);
 
 // --- Cursor (t_nav_cursor.cpp) and keys (t_nav_keys.cpp) ---------------------------------
 // The screenshot shown beside the cursor waypoint; null when none is.

@@ -17,8 +17,13 @@
 #include "ui/client/u_keyboard.h"
 #include "ui/framework/t_view.h"
 #include "ui/client/u_menu.h"
-#include "wpmanager/window/t_nav_edit.h"
-#include "wpmanager/window/t_nav_group.h"
+#include "chart/client/chart_client.h"
+#include "chart/pool/t_chart_pool.h"
+#include "chart/pool/u_chart_generic.h"
+#include "chart/views/t_chart_info_menu.h"
+#include "nav/note/t_nav_note.h"
+#include "nav/engine/t_nav.h"
+#include "nav/engine/t_nav_items.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "core/runtime/l_clock.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "navstore/store/t_nav_store_calls.h"
@@ -19,7 +19,8 @@
 #include "ui/framework/t_view.h"
 #include "ui/client/u_menu.h"
 #include "unitlink/client/u_peerweave.h"
-#include "wpmanager/window/t_nav_group.h"
+#include "chart/client/chart_client.h"
+#include "nav/engine/t_nav.h"
 #include "autopilot/navquery/u_nav_quillon.h"
 
 #include <cmath>

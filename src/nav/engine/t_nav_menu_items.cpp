@@ -19,7 +19,7 @@
 #include "lang/wpmanager.h"
 #include "lang/sonar.h"
 #include "lang/system.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "navstore/store/t_nav_store.h"
 #include "radar/client/radar_client.h"

@@ -10,7 +10,7 @@
 #include "graphics/icons.h"
 #include "lang/nav.h"
 #include "nav/maths/nv_navig.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
@@ -18,8 +18,6 @@
 #include "ui/framework/t_info.h"
 #include "ui/framework/t_view.h"
 #include "unitlink/client/u_peerweave.h"
-#include "wpmanager/window/t_nav_edit.h"
-#include "wpmanager/window/t_nav_group.h"
 
 #include <cstdio>
 #include <cstring>

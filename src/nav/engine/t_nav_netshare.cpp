@@ -13,6 +13,7 @@
 #include "core/runtime/net_address.h"
 #include "host/devices/host_dev.h"
 #include "navstore/codec/nav_codec.h"
+#include "nav/share_wire/t_nav_netshare_wire.h"
 
 #include <cstring>
 #include <mutex>

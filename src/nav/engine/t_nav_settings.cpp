@@ -27,6 +27,7 @@
 #include "ui/client/u_menu.h"
 #include "wpmanager/window/t_nav_edit.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "nav/note/t_nav_note.h"
 
 #include <iterator>
 

@@ -16,9 +16,9 @@
 #include "nav/maths/datum.h"
 #include "nav/maths/magvar.h"
 #include "nav/maths/nv_navig.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "nav/maths/u_nav_geometry.h"
-#include "chart/views/t_chart_nav.h"
+#include "chart/client/chart_client.h"
 #include "radar/client/radar_client.h"
 
 #include <cmath>

@@ -29,8 +29,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_menu.h"
-#include "wpmanager/window/t_nav_edit.h"
-#include "wpmanager/window/t_nav_group.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstring>

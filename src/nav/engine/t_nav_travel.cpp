@@ -5,7 +5,7 @@
 
 #include "autopilot/client/u_quillon.h"
 #include "lang/nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "nav/engine/t_nav_items.h"
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/client/u_peerweave.h"

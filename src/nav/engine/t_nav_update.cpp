@@ -17,7 +17,6 @@
 #include "nav/maths/u_nav_track.h"
 #include "navstore/store/t_nav_store.h"
 #include "nmea/ais/t_nmea_ais.h"
-#include "wpmanager/window/t_nav_edit.h"
 
 #include <cmath>
 

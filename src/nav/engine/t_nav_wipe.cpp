@@ -18,6 +18,7 @@
 #include "navstore/store/t_nav_init.h"
 #include "ui/framework/t_view.h"
 #include "unitlink/client/u_peerweave.h"
+#include "nav/note/t_nav_note.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,8 +1,7 @@
 // Navigation notes and errors: short texts shown by the alarm task under
 // the one NAV_UI_ALARM identity, with a countdown that the navigation update
 // runs down. The text goes through the module's one buffer.
-#include "nav/engine/t_nav_alarm.h"
-#include "nav/note/t_nav_note_internal.h"
+#include "nav/note/t_nav_note.h"
 
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"

@@ -1,6 +1,6 @@
 // Waypoint sharing's payloads: the descriptors of the request and the
 // slice for the GMSG serializer, and a slice's records decoded.
-#include "nav/engine/t_nav_netshare.h"
+#include "nav/share_wire/t_nav_netshare_wire.h"
 
 #include "navstore/codec/nav_codec.h"
 

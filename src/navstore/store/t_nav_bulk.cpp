@@ -6,7 +6,7 @@
 #include "core/runtime/u_convert.h"
 #include "lang/navstore.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_store_calls.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_init.h"

@@ -28,6 +28,7 @@
 #include "ui/client/u_view.h"
 #include "unitlink/client/u_peerweave.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "nav/note/t_nav_note.h"
 #include "autopilot/common/u_quillon_common.h"
 
 #include <algorithm>

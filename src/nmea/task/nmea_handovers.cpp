@@ -3,7 +3,7 @@
 #include "nmea/task/t_nmea.h"
 #include "nmea/task/t_nmea_internal.h"
 
-#include "chart/views/t_chart_nav.h"
+#include "chart/client/chart_client.h"
 #include "nav/engine/t_nav.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "lang/gps.h"
 #include "lang/readouts.h"
 #include "lang/system.h"
+#include "ui/client/t_info_text.h"
 
 #include <cmath>
 #include <cstdio>

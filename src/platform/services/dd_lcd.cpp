@@ -1,7 +1,7 @@
 // The display driver.
 #include "platform/services/dd_lcd.h"
 
-#include "chart/views/t_chart_3d.h"
+#include "chart/client/chart_client.h"
 #include "core/runtime/l_utils.h"
 #include "host/base/host_board.h"
 #include "host/devices/host_dev.h"

@@ -13,7 +13,7 @@
 #include "core/runtime/u_file.h"
 #include "core/runtime/u_system.h"
 #include "host/base/host_board.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "platform/services/t_mmc_internal.h"
 #include "platform/services/u_platform_ui.h"
 #include "ui/framework/t_keyboard.h"

@@ -10,6 +10,7 @@
 #include "radar/client/radar_client.h"
 #include "radar/tasks/t_radar_internal.h"
 #include "radar/tasks/t_radar_server.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <cmath>
 #include <cstring>

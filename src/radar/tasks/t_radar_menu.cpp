@@ -23,6 +23,7 @@
 #include "radar/proto/u_radar.h"
 #include "ui/framework/menu_priority.h"
 #include "ui/client/u_menu.h"
+#include "nav/note/t_nav_note.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "sonar/signal/s_fresamp.h"
 #include "sonar/client/s_transducer.h"
 #include "sonar/tasks/t_n_history_internal.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 #include <cstring>

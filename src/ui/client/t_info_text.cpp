@@ -2,12 +2,11 @@
 // colours, placed as the readout boxes are (a negative x counts from the
 // right edge, a negative y from the top edge). Other subsystems' views draw
 // their labels with them, so they live with the client calls.
-#include "ui/framework/t_info.h"
+#include "ui/client/t_info_text.h"
 
 #include "graphics/color.h"
 #include "graphics/graphics.h"
 #include "radar/client/radar_client.h"
-#include "ui/framework/t_info_internal.h"
 #include "ui/client/u_view.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The split geometry of a view: where the two windows of a split view lie
 // for a split position. Plain arithmetic, so the tasks that size their panes
 // to a window call it without the view task.
-#include "ui/framework/t_view_internal.h"
+#include "ui/client/t_view_split.h"
 
 S32 view_split_offset(S32 width, S32 percent) {
     return percent * (width - 160) / 100;

@@ -156,19 +156,6 @@ BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid);
 // 160 when a used readout slot overlaps rows nMinY..nMaxY, else 0.
 S32 T_INFO_nBoxWidth_SonarView(S32 nMinY, S32 nMaxY);
 S32 T_INFO_nBoxWidth_TrackChartView(S32 nMinY, S32 nMaxY);
-// A text of the table in the language nLang, its baseline starting at
-// (nX, nY): in the readout colour (palette entry 131), black (entry 32) on
-// the radar's info view.
-void T_INFO_vDrawText(BITMAP* pBitmap, S32 nX, S32 nY, LANG_TEXT* pText, const FONT_DEF* pFont,
-                      U32 nLang);
-// As T_INFO_vDrawText, for a title: entry 131, white (entry 35) on the
-// radar's info view.
-void T_INFO_vDrawInfoTitleText(BITMAP* pBitmap, S32 nX, S32 nY, LANG_TEXT* pText,
-                               const FONT_DEF* pFont, U32 nLang);
-// As T_INFO_vDrawText, in entry 131, with its right end at nRight; a text
-// too wide for the room left of nRight starts at x 0.
-void T_INFO_vDrawTextRight(BITMAP* pBitmap, S32 nRight, S32 nY, LANG_TEXT* pText,
-                           const FONT_DEF* pFont, U32 nLang);
 // Six debug boxes for the items DDB1 to DDB6, one under the other from the
 // top-left corner. Nothing registers it; a developer draws it where needed.
 void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U32 nLang);

@@ -2,7 +2,6 @@
 // the man-overboard panel and the waypoint indicator bar along the bottom,
 // and the autopilot icon.
 #include "autopilot/client/u_quillon.h"
-#include "chart/views/t_chart_nav.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/u_convert.h"
 #include "graphics/color.h"
@@ -11,7 +10,6 @@
 #include "graphics/icons.h"
 #include "lang/readouts.h"
 #include "lang/sonar.h"
-#include "nav/engine/t_nav.h"
 #include "nav/maths/u_nav_position.h"
 #include "navstore/store/t_nav_store.h"
 #include "radar/client/radar_client.h"
@@ -21,6 +19,7 @@
 #include "ui/client/u_dialog.h"
 #include "ui/client/u_fonts.h"
 #include "ui/framework/ui_calls.h"
+#include "chart/client/chart_client.h"
 
 #include <algorithm>
 

@@ -15,6 +15,7 @@
 #include "radar/client/radar_client.h"
 #include "ui/framework/t_info_internal.h"
 #include "ui/client/u_fonts.h"
+#include "ui/client/t_info_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,6 @@
 // Room for a time or date text of the time formatter.
 constexpr int T_INFO_TIME_TEXT_SIZE = 16;
 
-// Counts a negative coordinate from the right or top edge.
-void info_edge_correct(const BITMAP* pBitmap, S32* pX, S32* pY);
 // The tenths style a box is drawn with: forced, or the setting SFMT.
 DIGITS_FORMAT info_digits_format(DIGITS_FORMAT eForceFormat);
 // The readout alpha the semi-transparent styles blend with.

@@ -4,7 +4,7 @@
 // "leave demo" box. A script comes from a memory card: its text is read in
 // t_keyboard_script_text.cpp, and a fault halts the script with its message
 // on show.
-#include "chart/pool/u_chart_generic.h"
+#include "chart/client/chart_client.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_sema.h"
 #include "core/runtime/l_utils.h"

@@ -9,7 +9,7 @@
 #include "lang/menus.h"
 #include "lang/nav.h"
 #include "n2k/gui.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "ui/framework/t_menu_internal.h"
 #include "ui/framework/t_startup.h"
 #include "ui/framework/t_view.h"

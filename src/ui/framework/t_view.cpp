@@ -3,7 +3,7 @@
 // follows.
 #include "ui/framework/t_view.h"
 
-#include "chart/views/t_chart_3d.h"
+#include "chart/client/chart_client.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
 #include "core/runtime/l_sema.h"
@@ -21,6 +21,7 @@
 #include "ui/framework/t_view_review_internal.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/ui_clock.h"
+#include "ui/client/t_view_split.h"
 
 #include <cstring>
 

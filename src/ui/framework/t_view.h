@@ -30,13 +30,6 @@ void T_VIEW_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze);
 // A full-screen header over a free display buffer, or NULL when none is free.
 BITMAP* T_VIEW_pCreateXMWeatherImageBitmap(void);
 
-// Split geometry for W pixels wide at p percent: s = p * (W - 160) / 100.
-S32 T_VIEW_s32SplitViewLeftWidth(S32 s32ViewWidth, S32 s32PositionPercent);
-S32 T_VIEW_s32SplitViewRightWidth(S32 s32ViewWidth, S32 s32PositionPercent);
-S32 T_VIEW_s32SplitViewClipLeft(S32 s32ViewWidth, S32 s32PositionPercent, SPLIT_WINDOW_TYPE eSplit);
-S32 T_VIEW_s32SplitViewClipRight(S32 s32ViewWidth, S32 s32PositionPercent,
-                                 SPLIT_WINDOW_TYPE eSplit);
-
 // The registry, read by any task under RES_VIEW_LIST.
 BOOLEAN T_VIEW_bIsLayerActive(LAYER_ID TargeLayer);
 // CVEW := layer and the frame in progress is abandoned.

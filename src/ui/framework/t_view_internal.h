@@ -9,9 +9,6 @@
 
 #include <atomic>
 
-// The split position's offset s = percent * (width - 160) / 100.
-S32 view_split_offset(S32 width, S32 percent);
-
 // One registration; owned by the view task, from the fixed-block allocator.
 typedef struct tag_LAYER_ITEM {
     LAYER_ID layer;

@@ -8,7 +8,7 @@
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_sema.h"
 #include "core/runtime/l_utils.h"
-#include "ui/framework/t_keyboard_pos_internal.h"
+#include "ui/pos_script/t_keyboard_script_text.h"
 
 #include <algorithm>
 #include <cctype>

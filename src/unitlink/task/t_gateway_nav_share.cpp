@@ -15,6 +15,7 @@
 #include "unitlink/task/t_gateway_nav_private.h"
 #include "unitlink/client/u_peerweave_shared.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "wpmanager/names/t_nav_group_names.h"
 #include "unitlink/client/t_gateway_nav_msg.h"
 
 #include <algorithm>

@@ -32,6 +32,7 @@
 #include "unitlink/task/gateway_rows.h"
 #include "unitlink/task/t_gateway_internal.h"
 #include "unitlink/task/t_gateway_nav_private.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -26,6 +26,8 @@
 #include "ui/client/u_menu.h"
 #include "weather/tasks/t_xmweather_data.h"
 #include "weather/tasks/weather_rows.h"
+#include "chart/client/chart_client.h"
+#include "nav/note/t_nav_note.h"
 
 #include <cstring>
 

@@ -11,6 +11,7 @@
 #include "nav/maths/u_nav_position.h"
 #include "core/runtime/u_convert.h"
 #include "weather/tasks/t_xmweather_internal.h"
+#include "chart/views/t_nav_info.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include "core/runtime/l_mbox.h"
 #include "core/runtime/l_utils.h"
 #include "weather/tasks/t_xmweather_internal.h"
+#include "chart/client/chart_client.h"
 
 #include <cstring>
 

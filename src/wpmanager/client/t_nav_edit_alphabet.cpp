@@ -1,7 +1,7 @@
 // The alphabet stepping of the name editors: UP and DOWN move a name's
 // character through the characters of the language's alphabet, round from
 // the last to the first.
-#include "wpmanager/window/t_nav_edit.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include "lang/dialogs.h"
 

@@ -3,11 +3,11 @@
 // overlays measure and draw item names with (the scroll tab has a file of
 // its own).
 // They read no dialog state, so they stand below their callers.
-#include "wpmanager/window/t_nav_edit.h"
 
 #include "graphics/graphics.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/ui_draw.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 using ui_draw::col;
 

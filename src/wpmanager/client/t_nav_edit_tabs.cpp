@@ -3,7 +3,6 @@
 // and the weather diagnostics screen draw it.
 #include "graphics/color.h"
 #include "graphics/graphics.h"
-#include "wpmanager/window/t_nav_edit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // manager's "New" forms propose, and what the store gives a waypoint added
 // without a name and the engine a saved current route. Apart from the
 // manager's window, so that a program of the store alone names as the unit.
-#include "wpmanager/window/t_nav_group.h"
+#include "wpmanager/names/t_nav_group_names.h"
 
 #include "core/runtime/h_database.h"
 #include "navstore/store/t_nav_store.h"

@@ -1,6 +1,6 @@
 // The calls the waypoint manager's name counter hands the store at start-up.
 #include "navstore/store/t_nav_store_calls.h"
-#include "wpmanager/window/t_nav_group.h"
+#include "wpmanager/names/t_nav_group_names.h"
 
 namespace {
 // The store names a waypoint added without a name by this counter.

@@ -12,6 +12,7 @@
 #include "nav/maths/datum.h"
 #include "nav/maths/nv_navig.h"
 #include "ui/client/u_view.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include <cctype>
 #include <cstring>

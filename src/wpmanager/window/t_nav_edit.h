@@ -15,13 +15,6 @@
 // Takes the edit-dialog lock and then RES_AIS_DATA, so the caller must hold
 // neither.
 void T_NAV_vDeleteTargetListIndex(ULONG nMMSI, int nIndex);
-// The character after (next) or before (previous) cThis in the alphabet of
-// language nLang, round from the last to the first; a character that is
-// not in it (the terminator too) gives the first (next) or the last
-// (previous). Any thread.
-char T_NAV_cNextCharInAlphabet(U32 nLang, char cThis);
-char T_NAV_cPrevCharInAlphabet(U32 nLang, char cThis);
-
 // --- The edit dialogs: opening, keys, drawing -------------------------------------------
 // At most one dialog is open. A set-up fills the dialog's record under
 // RES_NAV_EDIT, registers the dialog's keys for the navigation task and the
@@ -92,18 +85,10 @@ int T_NAV_EDIT_nStrcmpIgnoreCase(const char* s1, const char* s2);
 // Registers the control FIFO's "edit" dump.
 void T_NAV_EDIT_vDumpStart(void);
 
-// --- Drawing elements other screens share (any thread that draws) ---------------------
-// Width in pixels of a waypoint, route or track name in the font; 0 for a
-// missing font or name.
-U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const BYTE* pName);
-// Draws the name with its lower-left corner at the anchor, which advances
-// past it.
-void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pBitmap, COLOR color, POINT* pAnchor,
-                                      const FONT_DEF* pFont, const BYTE* pName);
-// The dialog title box at the top of the screen, centred on the part right
-// of x 160; a title too wide for the large font is drawn in the small one.
-// (T_NAV_vDrawTitleBox, for a text in every language, and the scroll tab
-// are in t_nav_edit_panel.h.)
-void T_NAV_vDrawTitleBoxString(BITMAP* pBitmap, const char* pcTitle);
-// The more tab of the AIS target list, its lower-left corner at the anchor.
-void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, const POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown);
+// Moves the chart cursor onto the AIS target (a pool entry): ICLT, ICLN and
+// ICHD, ICTD and ICND in the map datum, the cursor's distance and bearing,
+// and the good click. Refused with the bad click, changing nothing, without
+// the boat's position or course or without the target's position. Takes
+// RES_AIS_DATA itself for the pool reads (it nests when the caller holds it)
+// and releases it on every way out.
+void T_NAV_vCursorToAisPoint(const ais_DeviceInfo* pTarget);

@@ -15,6 +15,7 @@
 #include "lang/readouts.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "ui/framework/t_menu.h"
+#include "wpmanager/window/t_nav_edit.h"
 
 #include <cstdio>
 

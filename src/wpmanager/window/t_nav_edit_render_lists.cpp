@@ -22,6 +22,7 @@
 #include "nmea/ais/t_nmea_ais.h"
 #include "ui/framework/t_info.h"
 #include "ui/client/ui_draw.h"
+#include "wpmanager/client/t_nav_edit_panel.h"
 
 #include <algorithm>
 #include <cstdio>

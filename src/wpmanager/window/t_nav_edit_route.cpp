@@ -12,8 +12,8 @@
 #include "lang/wpmanager.h"
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav_alarm.h"
-#include "unitlink/task/t_gateway.h"
 #include "unitlink/client/u_peerweave.h"
+#include "nav/note/t_nav_note.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // tables, three saves.
 #include "wpmanager/window/t_nav_edit_priv.h"
 
-#include "chart/task/t_chart.h"
+#include "chart/pool/t_chart_pool.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"

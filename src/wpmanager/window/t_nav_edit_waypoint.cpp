@@ -13,9 +13,9 @@
 #include "nav/maths/nv_navig.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "navstore/store/t_nav_nvram.h"
-#include "unitlink/task/t_gateway.h"
 #include "unitlink/client/t_gateway_nav_msg.h"
 #include "unitlink/client/u_peerweave.h"
+#include "nav/note/t_nav_note.h"
 
 #include <cstdio>
 #include <cstring>

@@ -23,6 +23,7 @@
 #include "ui/client/u_fonts.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_view.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,15 +7,7 @@
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_view.h"
 
-// The next default waypoint name "WP%03d" (one more than the store's
-// counter, which is also written to SWID); a static buffer.
-const char* T_NAV_GROUP_pGetDefaultWaypointName(void);
 void T_NAV_GROUP_vSetWaypointVisible(U16 id);
-// The next default group name "GP%03d" from SGID (1 when missing), which
-// advances; a static buffer.
-const char* T_NAV_GROUP_pGetDefaultGroupName(void);
-// An import brought a group: SGID advances by one.
-void T_NAV_GROUP_vUpdateGroupNameCounter(void);
 void T_NAV_GROUP_vSetCurrentHighlight(U16 id);
 // Shows a centred note for the given number of the manager's UI ticks; the
 // text is copied, so a composed text may die with its caller.
@@ -35,8 +27,6 @@ void T_NAV_GROUP_vRefreshData(void);
 // Rebuilds the browsed group's list after a change made elsewhere, falling
 // back to the default group when the shown group no longer exists.
 void T_NAV_GROUP_vRefreshDirectory(void);
-// The next default route name "RT%03d"; null when no route slot is free.
-const char* T_NAV_GROUP_pGetDefaultRouteName(void);
 // TRUE while the waypoint manager's window is open.
 BOOLEAN T_NAV_GROUP_vWindowExist(void);
 // TRUE when the open waypoint manager used the key.

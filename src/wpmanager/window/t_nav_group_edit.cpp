@@ -22,6 +22,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_fonts.h"
 #include "ui/client/ui_draw.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstring>

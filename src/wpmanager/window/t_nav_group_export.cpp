@@ -18,6 +18,7 @@
 #include "nav/engine/t_nav_items.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/client/u_view.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 

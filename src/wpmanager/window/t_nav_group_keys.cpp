@@ -19,6 +19,7 @@
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/client/u_peerweave.h"
 #include "wpmanager/window/t_nav_group_actions.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstdio>

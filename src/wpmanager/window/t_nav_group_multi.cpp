@@ -22,6 +22,7 @@
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/client/u_peerweave.h"
+#include "nav/note/t_nav_note.h"
 
 #include <cstdio>
 #include <cstring>

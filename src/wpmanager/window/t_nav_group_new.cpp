@@ -17,10 +17,11 @@
 #include "lang/nav.h"
 #include "lang/wpmanager.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_info.h"
+#include "wpmanager/names/t_nav_group_names.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "lang/nav.h"
 #include "lang/wpmanager.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/client/u_peerweave.h"

@@ -21,6 +21,8 @@
 #include "nav/engine/t_nav_alarm.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
+#include "wpmanager/names/t_nav_group_names.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -24,6 +24,7 @@
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_info.h"
+#include "nav/note/t_nav_note.h"
 
 #include <bitset>
 #include <cstdlib>

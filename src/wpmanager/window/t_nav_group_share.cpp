@@ -16,7 +16,7 @@
 #include "core/runtime/lsvc.h"
 #include "lang/wpmanager.h"
 #include "nav/engine/t_nav.h"
-#include "nav/engine/t_nav_alarm.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"

@@ -18,6 +18,7 @@
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
+#include "nav/note/t_nav_note.h"
 
 #include <cstdio>
 #include <cstring>

@@ -24,6 +24,8 @@
 #include "navstore/store/t_nav_group_data.h"
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/client/u_peerweave.h"
+#include "wpmanager/names/t_nav_group_names.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstdio>

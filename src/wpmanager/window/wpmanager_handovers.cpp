@@ -5,6 +5,7 @@
 #include "wpmanager/window/t_nav_edit.h"
 #include "wpmanager/window/t_nav_group.h"
 #include "wpmanager/window/t_nav_group_forms.h"
+#include "wpmanager/names/t_nav_group_names.h"
 
 namespace {
 // The store, below the manager, has the open window list a change, a new

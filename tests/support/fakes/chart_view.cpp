@@ -1,7 +1,7 @@
 // The recording fake of the chart view (fakes/chart_view.h).
 #include "fakes/chart_view.h"
 
-#include "chart/views/t_chart_3d.h"
+#include "chart/client/chart_client.h"
 #include "chart/views/t_chart_nav.h"
 
 FakeChartView g_fake_chart_view;

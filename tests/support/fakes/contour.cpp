@@ -10,6 +10,7 @@
 #include "nav/engine/t_nav_contour.h"
 #include "nav/engine/t_nav_manager_calls.h"
 #include "ui/framework/t_alarm.h"
+#include "chart/pool/t_chart_pool.h"
 
 #include <gtest/gtest.h>
 

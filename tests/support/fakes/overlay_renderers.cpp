@@ -4,6 +4,7 @@
 #include "chart/overlay_render/t_nav_render.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
+#include "chart/overlay/t_nav_overlay.h"
 
 #include <cstring>
 #include <vector>

@@ -15,6 +15,7 @@
 #include "navstore/store/t_nav_data.h"
 #include "unitlink/client/u_peerweave.h"
 #include "wpmanager/window/t_nav_group.h"
+#include "nav/note/t_nav_note.h"
 
 #include <algorithm>
 #include <cstring>
