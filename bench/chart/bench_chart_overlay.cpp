@@ -2,8 +2,14 @@
 // waypoints (every one drawn and a proximity candidate), 50 routes of 50
 // points, a full current track and 150 AIS targets around the boat (goal:
 // under 10 ms, the view task's budget beside the chart picture), beside the
-// same overlay with the pane empty of navigation data.
+// same overlay with the pane empty of navigation data. And a chart frame: the
+// busy card's redraw into an 800 x 480 picture with the full overlay drawn
+// over it, at the card's density and twice it (goal: at most 0.5 and 1 of
+// a 16.7 ms display frame).
+#include "busy_card.h"
+#include "chart/access/u_chart_cache.h"
 #include "chart/views/t_chart_nav.h"
+#include "chartrender.h"
 #include "chart/views/t_chart_view.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_mutex.h"
@@ -26,11 +32,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -192,6 +201,68 @@ void run(benchmark::State& state, bool data) {
     state.counters["ais_in_pane"] = targets_in_pane(pane.nvi);
 }
 
+// The busy card at a density, written once and opened in the chart cache.
+struct BUSY {
+    SINT id;
+    int features;
+};
+BUSY busy_card_at(int density) {
+    static std::map<int, BUSY> s_cards;
+    if (const auto at = s_cards.find(density); at != s_cards.end()) return at->second;
+    if (s_cards.empty()) U_CHART_CACHE_vInit();
+    const chartcard::SCENE scene = busy_card::scene(density);
+    const chartcard::BYTES card = chartcard::write_card(scene);
+    const std::string path = s_root + "/busy" + std::to_string(density) + ".nv2";
+    FILE* out = fopen(path.c_str(), "wb");
+    if (!out || fwrite(card.data(), 1, card.size(), out) != card.size()) std::abort();
+    fclose(out);
+    const U32 opened = U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, path.c_str(), CHART_FILETYPE_NV2);
+    if (opened == U_CHART_CACHE_NO_CHART) std::abort();
+    return s_cards[density] = BUSY{static_cast<SINT>(opened), busy_card::features(scene)};
+}
+
+constexpr double kDisplayFrame = 1.0 / 60; // seconds
+
+// One chart frame: the card redrawn whole, then the full overlay over it
+// in the same picture, as the pane shows them.
+void BM_ChartRedrawWithFullOverlay(benchmark::State& state) {
+    opt_nolog = TRUE;
+    static int s_filled = -1;
+    if (s_filled != 1) {
+        fresh(true);
+        s_filled = 1;
+    }
+    const BUSY busy = busy_card_at(static_cast<int>(state.range(0)));
+    const SINT card = busy.id;
+    chartrender::OPTIONS o;
+    o.east = o.north = busy_card::kMid;
+    o.zoom = 19; // the whole busy area in the window
+    o.safety = 10;
+    o.present = PL_TOGGLE_INT;
+    chartrender::PICTURE picture;
+    if (chartrender::render(card, o, &picture) != CH2_WARN_END_OF_LAYERS) std::abort();
+    Pane pane;
+    pane.nvi.pBitmap = G_BUFFERS_pCreateBitmap(800, 480, &pane.header, picture.words.data());
+    gr_InitGC(&pane.nvi.GrContext, 800, 480, pane.nvi.pBitmap->pBuffer);
+    pane.nvi.ptBoatMM = POINT{0, kBoatY};
+    pane.nvi.ptCenterMM = POINT{0, kBoatY};
+    const auto frame = [&] {
+        if (chartrender::render(card, o, &picture) != CH2_WARN_END_OF_LAYERS) std::abort();
+        gr_SetColorPalette(&gCOLOR_pcolColorTable[148]);
+        T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
+    };
+    frame();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        benchmark::DoNotOptimize(picture.words.data());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["features"] = busy.features;
+    state.counters["of_frame"] = seconds / static_cast<double>(state.iterations()) / kDisplayFrame;
+}
+
 void BM_ChartOverlayFull(benchmark::State& state) {
     run(state, true);
 }
@@ -214,6 +285,7 @@ void measured(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_ChartOverlayFull)->Apply(measured);
 BENCHMARK(BM_ChartOverlayEmpty)->Apply(measured);
+BENCHMARK(BM_ChartRedrawWithFullOverlay)->Arg(1)->Arg(2)->Apply(measured);
 
 } // namespace
 

@@ -114,6 +114,9 @@ void G_FONTS_vPut(BITMAP* pDest, COLOR colorFont, const POINT* pAnchor, const FO
         COLOR* row = at(pDest, 0, static_cast<S32>(top - r));
         for (U32 b = 0; b < bytes_per_row; ++b) {
             U32 bits = p[b];
+            // A blank byte (the glyph's empty rows, the pad bits of its
+            // last byte) leaves the picture as it is.
+            if (bits == 0) continue;
             const S64 x0 = x_first + 8 * S64{b};
             if (whole_width) {
                 put_eight(row + x0, static_cast<U8>(bits), colour4);

@@ -73,6 +73,7 @@ BOOLEAN check_duplicates(U16 index) {
 }
 
 void draw_waypoints(NAV_VIEW_INFO* pNVI, const S32* declutter, U32 hold, BOOLEAN bRadar) {
+    const WaypointSettingsScope settings;
     U16 state = kNone;
     WAYPOINT* w = nullptr;
     while (T_NAV_bScanWaypoints(&state, &w, FALSE)) {

@@ -208,4 +208,38 @@ bool persp_icon(NAV_VIEW_INFO* pNVI, const POINT& mm, const ICON* icon, POINT* p
 void persp_label(NAV_VIEW_INFO* pNVI, const ICON* icon, const POINT& corner, S32 pointY,
                  COLOR colour, const char* text);
 
+// The settings each waypoint drawn reads (name declutter, proximity flags,
+// the boat's speed), read once while a scope lives on the drawing thread:
+// an overlay of thousands of waypoints read each of them thousands of
+// times a frame, every read under the database's lock.
+class WaypointSettingsScope {
+  public:
+    struct Settings {
+        bool declutter;
+        bool proximity;
+        F32 speed;
+    };
+    WaypointSettingsScope() : settings_(read()), outer_(active()) { active() = &settings_; }
+    ~WaypointSettingsScope() { active() = outer_; }
+    WaypointSettingsScope(const WaypointSettingsScope&) = delete;
+    WaypointSettingsScope& operator=(const WaypointSettingsScope&) = delete;
+    // The scope's settings, or read now when no scope lives.
+    static Settings current() { return active() ? *active() : read(); }
+
+  private:
+    static Settings read() {
+        Settings s{};
+        s.declutter = db_stored_u32(FCID("SNWD"), 1) != 0;
+        s.proximity = db_stored_u32(FCID("SNWP"), 0) != 0;
+        db_read_stored_f32(FCID("ISPD"), &s.speed);
+        return s;
+    }
+    static const Settings*& active() {
+        static thread_local const Settings* innermost = nullptr;
+        return innermost;
+    }
+    Settings settings_;
+    const Settings* outer_;
+};
+
 } // namespace navoverlay

@@ -198,7 +198,8 @@ void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
         return;
     POINT p = rel(pWaypoint->pt, pNVI);
     if (!inside_open(p, proj_limit(pNVI, bRadar))) return;
-    const bool declutterOn = db_stored_u32(FCID("SNWD"), 1) != 0;
+    const WaypointSettingsScope::Settings settings = WaypointSettingsScope::current();
+    const bool declutterOn = settings.declutter;
     // Icon 30 is never decluttered: it keeps its icon and name.
     const bool decluttered =
         s32DeclutterWaypoint == kDecluttered && pWaypoint->u8Icon != kDeclutterExemptIcon;
@@ -218,9 +219,7 @@ void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
     G_ICON_vPut(pNVI->pBitmap, icon, &corner);
     POINT centre{corner.x + w / 2, corner.y + h / 2};
     if (!bRadar && !decluttered) T_NAV_vDrawCastingRings(pNVI, &centre);
-    F32 speed = 0;
-    db_read_stored_f32(FCID("ISPD"), &speed);
-    if (db_stored_u32(FCID("SNWP"), 0) != 0 && pNVI->nChartScale <= 16 && speed <= 15.0f)
+    if (settings.proximity && pNVI->nChartScale <= 16 && settings.speed <= 15.0f)
         T_NAV_vAppendProximity(nIndex);
     char name[13];
     name_copy(pWaypoint, name);

@@ -5,8 +5,19 @@
 
 #include "graphics/raster/gp_gl.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+// Writes a 16-bit value over the half of a word at bit offset 0 or 16:
+// a store of its own, with no read of the word before it (the pixel beside
+// it, written just before, need not reach memory first).
+inline void gf_StoreHalf(U32* word, SINT offset, U32 value) {
+    static_assert(std::endian::native == std::endian::little, "bit offset 0 is the lower address");
+    const U16 v = static_cast<U16>(value);
+    std::memcpy(reinterpret_cast<unsigned char*>(word) + offset / 8, &v, sizeof v);
+}
 
 // Writes a 16-bit value at bit offset 0 or 16 of one word in a write mode.
 // Inline with gf_PutPixel: the line walkers call them for every pixel.
@@ -16,7 +27,10 @@ inline void gf_SetBit(U32* word, SINT offset, U32 value, UCHAR mode) {
     const U32 m = ~(0xFFFFu << offset);
     switch (mode) {
     case GR_MODE_REPLACE:
-        *word = (*word & m) | c;
+        if (offset % 16 == 0)
+            gf_StoreHalf(word, offset, value);
+        else
+            *word = (*word & m) | c;
         break;
     case GR_MODE_AND:
         *word &= (c | m);

@@ -113,6 +113,13 @@ Line plan_line(S64 x0, S64 r0, S64 x1, S64 r1, bool diagYMajor, const Box& box) 
     l.minor = l.xMajor ? dy : dx;
     l.sa = l.xMajor ? sgn(x1 - x0) : sgn(r1 - r0);
     l.sb = l.xMajor ? sgn(r1 - r0) : sgn(x1 - x0);
+    // Every point of a line whose ends lie in the box lies in it too: the
+    // window is the whole line (what step_window works out the long way).
+    if (x0 >= box.x0 && x0 <= box.x1 && x1 >= box.x0 && x1 <= box.x1 && r0 >= box.r0 &&
+        r0 <= box.r1 && r1 >= box.r0 && r1 <= box.r1) {
+        l.w = {0, l.major};
+        return l;
+    }
     const S64 den = std::max<S64>(l.major, 1);
     l.w = l.xMajor ? step_window(l.major, x0, l.sa, box.x0, box.x1, r0, l.sb * l.minor, den, box.r0,
                                  box.r1)
@@ -138,8 +145,9 @@ template <class F> void walk(const Line& l, F&& f) {
     const __int128 m2 = __int128{2} * l.minor, M2 = __int128{2} * l.major;
     auto taken = [&](S64 k) { return static_cast<S64>((m2 * k + l.major) / M2); };
     S64 k = l.w.first;
-    const S64 n = taken(k);
-    S64 d = static_cast<S64>(m2 - l.major + m2 * k - M2 * n);
+    // Most walks start at the line's start, where no minor step is taken.
+    const S64 n = k ? taken(k) : 0;
+    S64 d = k ? static_cast<S64>(m2 - l.major + m2 * k - M2 * n) : 2 * l.minor - l.major;
     S64 a = (l.xMajor ? l.x0 : l.r0) + l.sa * k;
     S64 b = (l.xMajor ? l.r0 : l.x0) + l.sb * n;
     int sta = k ? l.sa : 0;
@@ -409,18 +417,28 @@ namespace {
 
 // The brush at a point given in 64 bits; rows and columns are cut to the
 // clip area before they are walked, which is what testing every pixel gives.
-void brush_pixel(GR_CONTEXT* gc, S64 x, S64 row, int dx, int drow) {
+// The write mode is a template argument and each row's address is taken
+// once: a wide track or a light's sector is drawn a brush edge at a time.
+template <UCHAR Mode> void brush_pixel_in(GR_CONTEXT* gc, S64 x, S64 row, int dx, int drow) {
     const S64 h = gc->PixelSize - 1;
     const S64 L = gc->cliporig.px, R = gc->cliplim.px, T = gc->cliporig.py, B = gc->cliplim.py;
+    const U32 colour = gc->colour;
+    const ptrdiff_t stride = gc->scrdim.rowsize;
+    auto put = [&](U32* rowp, S64 c) {
+        gf_SetBit(rowp + (c >> 1), static_cast<SINT>(c & 1) * 16, colour, Mode);
+    };
     auto hrow = [&](S64 r, S64 a, S64 b) {
         if (r < T || r > B) return;
+        U32* rowp = gc->vsptr + static_cast<ptrdiff_t>(r) * stride;
         for (S64 c = std::max(a, L); c <= std::min(b, R); ++c)
-            gf_PutPixel(gc, static_cast<SINT>(c), static_cast<SINT>(r));
+            put(rowp, c);
     };
     auto vcol = [&](S64 c) {
         if (c < L || c > R) return;
-        for (S64 r = std::max(row - h, T); r <= std::min(row + h, B); ++r)
-            gf_PutPixel(gc, static_cast<SINT>(c), static_cast<SINT>(r));
+        const S64 r0 = std::max(row - h, T), r1 = std::min(row + h, B);
+        U32* rowp = gc->vsptr + static_cast<ptrdiff_t>(r0) * stride;
+        for (S64 r = r0; r <= r1; ++r, rowp += stride)
+            put(rowp, c);
     };
     if (x == gc->cp.px && row == gc->cp.py) {
         for (S64 r = std::max(row - h, T); r <= std::min(row + h, B); ++r)
@@ -441,6 +459,31 @@ void brush_pixel(GR_CONTEXT* gc, S64 x, S64 row, int dx, int drow) {
     }
 }
 
+// Calls f.template operator()<Mode>() with the write mode as a constant;
+// nothing for a mode that writes nothing.
+template <class F> void with_mode(UCHAR mode, F&& f) {
+    switch (mode) {
+    case GR_MODE_REPLACE:
+        f.template operator()<GR_MODE_REPLACE>();
+        break;
+    case GR_MODE_AND:
+        f.template operator()<GR_MODE_AND>();
+        break;
+    case GR_MODE_OR:
+        f.template operator()<GR_MODE_OR>();
+        break;
+    case GR_MODE_XOR:
+        f.template operator()<GR_MODE_XOR>();
+        break;
+    default:
+        break;
+    }
+}
+
+void brush_pixel(GR_CONTEXT* gc, S64 x, S64 row, int dx, int drow) {
+    with_mode(gc->mode, [&]<UCHAR Mode>() { brush_pixel_in<Mode>(gc, x, row, dx, drow); });
+}
+
 } // namespace
 
 void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow) {
@@ -450,7 +493,9 @@ void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow) {
 ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1) {
     if (x0 == x1 && row0 == row1) return GR_OK;
     const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, true, gc->PixelSize - 1));
-    walk(l, [&](const WalkPoint& p) { brush_pixel(gc, p.x, p.r, p.stx, p.sty); });
+    with_mode(gc->mode, [&]<UCHAR Mode>() {
+        walk(l, [&](const WalkPoint& p) { brush_pixel_in<Mode>(gc, p.x, p.r, p.stx, p.sty); });
+    });
     gc->cp = {x1, row1};
     return GR_OK;
 }

@@ -183,10 +183,16 @@ void gf_HorLineWithPattern(GR_CONTEXT* gc, SINT x, SINT row, SINT len) {
     SINT logical = (gc->pixdim.ph - 1 - row) % info.height;
     if (logical < 0) logical += info.height;
     const UCHAR* prow = pat + static_cast<ptrdiff_t>(info.height - 1 - logical) * rowBytes;
+    // The pattern column follows the span's column round; the row, colour
+    // and mode are the same for every pixel of it.
+    SINT j = a % info.width;
+    if (j < 0) j += info.width;
+    U32* rowp = gc->vsptr + static_cast<ptrdiff_t>(row) * gc->scrdim.rowsize;
+    const U32 colour = gc->colour;
+    const UCHAR mode = gc->mode;
     for (SINT c = a; c <= b; ++c) {
-        SINT j = c % info.width;
-        if (j < 0) j += info.width;
-        if ((prow[j >> 3] >> (j & 7)) & 1) gf_PutPixel(gc, c, row);
+        if ((prow[j >> 3] >> (j & 7)) & 1) gf_SetBit(rowp + (c >> 1), (c & 1) * 16, colour, mode);
+        if (++j == info.width) j = 0;
     }
 }
 

@@ -25,18 +25,24 @@ inline bool glyph_bit(const FONT* f, const UCHAR* g, SINT i, SINT j) {
 
 // One glyph or bitmap pixel: the ink colour, or the background unless
 // transparent; pixels outside the clip area only mark the result.
+// The clip, the buffer and the write mode are taken once: the pixel
+// writes cannot change them.
 struct PixelWriter {
-    GR_CONTEXT* gc;
+    explicit PixelWriter(GR_CONTEXT* gc)
+        : L(gc->cliporig.px), R(gc->cliplim.px), T(gc->cliporig.py), B(gc->cliplim.py),
+          base(gc->vsptr), stride(gc->scrdim.rowsize), mode(gc->mode) {}
+    S64 L, R, T, B;
+    U32* base;
+    ptrdiff_t stride;
+    UCHAR mode;
     ERRORCODE res = GR_OK;
     void put(S64 x, S64 row, GL_COLOUR colour) {
-        if (!gf_Inside(gc, x, row)) {
+        if (x < L || x > R || row < T || row > B) {
             res = GR_WARN_CLIPPED;
             return;
         }
-        const GL_COLOUR saved = gc->colour;
-        gc->colour = colour;
-        gf_PutPixel(gc, static_cast<SINT>(x), static_cast<SINT>(row));
-        gc->colour = saved;
+        U32* w = base + static_cast<ptrdiff_t>(row) * stride + (x >> 1);
+        gf_SetBit(w, static_cast<SINT>(x & 1) * 16, colour, mode);
     }
 };
 
@@ -84,13 +90,14 @@ ERRORCODE gf_PrintFastChar(GR_CONTEXT* gc, UCHAR c) {
     const UCHAR* g = glyph_of(f, c);
     const SINT w = glyph_width(f, g);
     const GL_COLOUR ink = gc->colour;
-    PixelWriter out{gc};
+    const bool transparent = gc->transpflag != 0;
+    PixelWriter out(gc);
     const S64 px = gc->cp.px, pr = gc->cp.py;
     for (SINT i = 0; i < f->PixHeight; ++i)
         for (SINT j = 0; j < w; ++j) {
             if (glyph_bit(f, g, i, j))
                 out.put(px + j, pr - i, ink);
-            else if (!gc->transpflag)
+            else if (!transparent)
                 out.put(px + j, pr - i, gl_pucPalette[0]);
         }
     gc->cp.px = gf_Saturate(px + w);
@@ -137,7 +144,7 @@ ERRORCODE gf_PrintChar(GR_CONTEXT* gc, UCHAR c) {
     const SINT dir = gc->fntattrib.fntdir;
     const GL_COLOUR ink = gc->colour;
     const S64 px = gc->cp.px, pr = gc->cp.py;
-    PixelWriter out{gc};
+    PixelWriter out(gc);
     for (SINT i = 0; i < f->PixHeight; ++i)
         for (SINT j = 0; j < w; ++j) {
             const bool set = glyph_bit(f, g, i, j);
@@ -237,12 +244,14 @@ const UCHAR* select_entry(GR_CONTEXT* gc, SINT entry) {
 // bottom, pixel j from the left).
 template <class F> void for_each_bitmap_pixel(GR_CONTEXT* gc, const UCHAR* e, F&& f) {
     const BITMAP_INFO& t = BitmapInfo[gc->bmpattrib.type];
+    const bool transparent = gc->transpflag != 0;
+    const GL_COLOUR clear = gc->bmpattrib.transpcolour;
     for (SINT i = 0; i < t.height; ++i) {
         const UCHAR* row = e + static_cast<ptrdiff_t>(i) * t.rowsize;
         for (SINT j = 0; j < t.width; ++j) {
             const UCHAR b = row[j >> 1];
             const U32 v = (j & 1) ? (b & 0x0F) : (b >> 4);
-            if (gc->transpflag && v == gc->bmpattrib.transpcolour) continue;
+            if (transparent && v == clear) continue;
             f(i, j, static_cast<GL_COLOUR>(gl_pucPalette[v]));
         }
     }
@@ -252,7 +261,7 @@ template <class F> void for_each_bitmap_pixel(GR_CONTEXT* gc, const UCHAR* e, F&
 
 ERRORCODE gf_PrintFastBitmap(GR_CONTEXT* gc, SINT entry) {
     const UCHAR* e = select_entry(gc, entry);
-    PixelWriter out{gc};
+    PixelWriter out(gc);
     const S64 px = gc->cp.px, pr = gc->cp.py;
     for_each_bitmap_pixel(gc, e, [&](SINT i, SINT j, GL_COLOUR c) { out.put(px + j, pr - i, c); });
     return out.res;
@@ -260,7 +269,7 @@ ERRORCODE gf_PrintFastBitmap(GR_CONTEXT* gc, SINT entry) {
 
 ERRORCODE gf_PrintBitmap(GR_CONTEXT* gc, SINT entry) {
     const UCHAR* e = select_entry(gc, entry);
-    PixelWriter out{gc};
+    PixelWriter out(gc);
     const S64 px = gc->cp.px, pr = gc->cp.py;
     const SINT zx = gc->bmpattrib.zx, zy = gc->bmpattrib.zy;
     const SINT dir = gc->bmpattrib.bmpdir;

@@ -208,3 +208,51 @@ TEST(RasterLines, SpansMatchPerPixelWrites) {
             }
     }
 }
+
+// A wide brush segment writes each pixel it covers once, in every write
+// mode: the mode applied to what was there, over exactly the pixels the
+// replacing brush sets (segments along both axes and diagonals, one running
+// off the picture's edge; apart, as a polyline writes its joints' squares
+// again).
+TEST(RasterLines, BrushSegmentsWriteEachCoveredPixelOnceInEveryMode) {
+    const auto fill = [](RasterCanvas& c) {
+        for (size_t i = 0; i < c.buf.size(); ++i)
+            c.buf[i] = 0x5A5A3C3Cu * static_cast<U32>(i + 1);
+    };
+    struct SEGMENT {
+        int x0, y0, x1, y1;
+    };
+    const SEGMENT segments[] = {
+        {5, 5, 30, 5}, {40, 8, 40, 30}, {8, 12, 30, 34}, {10, 40, 45, 46}, {46, 40, 60, 36}};
+    const auto draw = [&](RasterCanvas& c, UCHAR mode, U32 colour) {
+        c.gc.mode = mode;
+        c.gc.colour = colour;
+        gr_SetDrawingTool(&c.gc, BRUSH);
+        gr_SetPixelSize(&c.gc, 3);
+        for (const SEGMENT& g : segments) {
+            gr_SetAbsPenPos(&c.gc, g.x0, g.y0);
+            gr_DrawAbsLine(&c.gc, g.x1, g.y1);
+        }
+    };
+    RasterCanvas covered(50, 50);
+    draw(covered, GR_MODE_REPLACE, 0xFFFF);
+    ASSERT_GT(covered.set_points().size(), 400u);
+    const U16 ink = 0x9C31;
+    for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR}) {
+        RasterCanvas before(50, 50), after(50, 50);
+        fill(before);
+        fill(after);
+        draw(after, mode, ink);
+        for (int r = 0; r < 50; ++r)
+            for (int x = 0; x < 50; ++x) {
+                const U16 was = before.at(x, r);
+                U16 want = was;
+                if (covered.at(x, r))
+                    want = mode == GR_MODE_REPLACE ? ink
+                           : mode == GR_MODE_AND   ? was & ink
+                           : mode == GR_MODE_OR    ? was | ink
+                                                   : was ^ ink;
+                ASSERT_EQ(after.at(x, r), want) << int(mode) << " at " << x << ", " << r;
+            }
+    }
+}
