@@ -7,6 +7,7 @@
 // over it, at the card's density and twice it (goal: at most 0.5 and 1 of
 // a 16.7 ms display frame).
 #include "busy_card.h"
+#include "support/nav_store_reset.h"
 #include "chart/access/u_chart_cache.h"
 #include "chart/views/t_chart_nav.h"
 #include "chartrender.h"
@@ -115,12 +116,7 @@ struct Pane {
 };
 
 void fresh(bool data) {
-    H_DATABASE_vInit();
-    U_CONVERT_vInitialiseConversionUtility();
-    H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-    T_NAV_NVRAM_vErase();
-    T_NAV_vResetStore();
-    T_NAV_vInitTracksWaypointsRoutes();
+    nav_test::fresh_settings_and_store();
     T_NMEA_vAisInit();
     std::memset(&navengine::s_CurrentTrack, 0, sizeof navengine::s_CurrentTrack);
     put("SAIS", 1);
