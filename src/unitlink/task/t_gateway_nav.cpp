@@ -371,7 +371,7 @@ void reset_remote() {
 
 // The linked unit is gone: a choice that waited for its synchronisation
 // need wait no longer.
-void forget_remote() {
+void T_GATEWAY_NAV_vResetEverythingRemote() {
     reset_remote();
     gwn_sync_settle();
 }
@@ -380,7 +380,7 @@ void update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
     gwn_update_connection_mode(mode);
 }
 
-void reset_everything() {
+void T_GATEWAY_NAV_vResetEverythingGateway() {
     const bool keepPending = g_gwn.participating && g_gwn.remoteSync && gwn_sync_initiated_local();
     s_tRemoteIdentification = {};
     s_bIdentityPending = false;
@@ -405,7 +405,7 @@ void reset_everything() {
 }
 
 // Shares what this unit navigates to with a linked unit that came online.
-void sync_runtime_settings() {
+void T_GATEWAY_NAV_vSyncRuntimeSettings() {
     const U16 mob = T_NAV_u16GetMOBWaypoint();
     if (mob != NAV_NO_ID) {
         U_PEERWEAVE_u16SendMOBStart(mob);
@@ -539,7 +539,7 @@ void gateway_found(bool found) {
     } else if (g_gwn.found) {
         g_gwn.found = false;
         g_peerweave.gatewayFound = false;
-        reset_everything();
+        T_GATEWAY_NAV_vResetEverythingGateway();
     }
 }
 
@@ -551,7 +551,7 @@ void remove_peerweave() {
     // The gateway goes with the link: an NLUF change already on its way
     // then finds nothing to reset, and registers no items again.
     if (g_gwn.found) {
-        reset_everything();
+        T_GATEWAY_NAV_vResetEverythingGateway();
         g_gwn.found = false;
         g_peerweave.gatewayFound = false;
     }
@@ -588,7 +588,7 @@ void handle_new_data(const MESSAGE_NEW_DATA* n) {
         if (on)
             gwn_read(RESPONSE_IDENTIFY_REMOTE, 8, GW_REG_IDENTIFY, GW_IDENTIFY_REGISTERS);
         else
-            forget_remote();
+            T_GATEWAY_NAV_vResetEverythingRemote();
     } else if (k == kRNLC) {
         const auto mode = static_cast<NAVLINK_CONNECTION_MODE>(v);
         if (mode == g_gwn.remote) return;
@@ -642,7 +642,7 @@ bool follow_on(MSG_SEND_2_ACCESSORY* m, U16* r) {
         return true;
     case RESPONSE_STARTUP_SEQUENCE__IDENTIFY_REMOTE:
         process_identification(r);
-        sync_runtime_settings();
+        T_GATEWAY_NAV_vSyncRuntimeSettings();
         // The start-up is not complete until the decision has run: a
         // synchronisation of the linked unit met here runs first, and its
         // end runs the decision (the changes made while apart, the set-up
@@ -668,7 +668,7 @@ bool follow_on(MSG_SEND_2_ACCESSORY* m, U16* r) {
         return true;
     case RESPONSE_REMOTE_CONNECTION_STATUS:
         process_remote_status(r);
-        sync_runtime_settings();
+        T_GATEWAY_NAV_vSyncRuntimeSettings();
         if (s_bRemoteSyncStatus) {
             g_gwn.remoteSync = true;
             g_peerweave.remoteSync = true;
@@ -818,7 +818,7 @@ void gwn_update_connection_mode(NAVLINK_CONNECTION_MODE mode) {
 }
 
 void gwn_forget_remote(void) {
-    forget_remote();
+    T_GATEWAY_NAV_vResetEverythingRemote();
 }
 
 // The linked unit's attention word read while it synchronises: its
