@@ -47,6 +47,19 @@ namespace {
 
 constexpr S32 kBoatY = 5000000;
 
+// Each benchmark's picture after its last frame, as a fingerprint (FNV-1a,
+// low 32 bits), printed after the figures: a change made for speed leaves
+// every one of them as it was.
+std::map<std::string, U32> s_pictures;
+
+void keep_picture(const std::string& name, const U32* words, size_t count) {
+    U32 h = 2166136261u;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(words);
+    for (size_t i = 0; i < count * sizeof(U32); ++i)
+        h = (h ^ bytes[i]) * 16777619u;
+    s_pictures[name] = h;
+}
+
 const std::string s_root = [] {
     char tmpl[] = "/tmp/korvid-bench-overlay-XXXXXX";
     const char* dir = mkdtemp(tmpl);
@@ -192,6 +205,7 @@ void run(benchmark::State& state, bool data) {
         T_NAV_vDrawChartOverlay(&pane.nvi, TRUE, FALSE);
         benchmark::DoNotOptimize(pane.pixels.data());
     }
+    keep_picture(data ? "OverlayFull" : "OverlayEmpty", pane.pixels.data(), pane.pixels.size());
     state.counters["waypoints"] = data ? 3000 : 0;
     state.counters["ais"] = T_NMEA_u32GetAisNumOfTargets();
     state.counters["ais_in_pane"] = targets_in_pane(pane.nvi);
@@ -255,6 +269,8 @@ void BM_ChartRedrawWithFullOverlay(benchmark::State& state) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    keep_picture("RedrawWithFullOverlay/" + std::to_string(state.range(0)), picture.words.data(),
+                 picture.words.size());
     state.counters["features"] = busy.features;
     state.counters["of_frame"] = seconds / static_cast<double>(state.iterations()) / kDisplayFrame;
 }
@@ -285,4 +301,12 @@ BENCHMARK(BM_ChartRedrawWithFullOverlay)->Arg(1)->Arg(2)->Apply(measured);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [name, hash] : s_pictures)
+        std::printf("picture %s 0x%08x\n", name.c_str(), static_cast<unsigned>(hash));
+    return 0;
+}
