@@ -207,6 +207,56 @@ TEST(NavGeometry, RotationAndPixelConversions) {
     EXPECT_EQ(rf.x, INT32_MAX); // saturated
 }
 
+// Points on both sides of the near range the conversion works out in 64
+// bits give what the rotation and the scale give in 128 (the whole
+// formula written out here), at every scale's path and the rotations'
+// extremes.
+TEST(NavGeometry, PixelConversionAgreesAcrossItsNearAndFarRanges) {
+    const auto expected = [](POINT p, const GP_ROTCONTEXT* r, POINT c, S32 ppm) {
+        __int128 x = p.x, y = p.y, scale = ppm;
+        if (scale > 65536) {
+            x *= 16;
+            y *= 16;
+            scale /= 16;
+        }
+        if (r) {
+            const __int128 s = r->IntSinAngle, k = r->IntCosAngle;
+            const __int128 rx = (x * k - y * s + 512) >> 10, ry = (x * s + y * k + 512) >> 10;
+            x = rx;
+            y = ry;
+        }
+        const auto sat = [](__int128 v) {
+            return static_cast<S32>(std::clamp<__int128>(v, INT32_MIN, INT32_MAX));
+        };
+        return POINT{sat(((x * scale + 0x80000) >> 20) + c.x),
+                     sat(((y * scale + 0x80000) >> 20) + c.y)};
+    };
+    const POINT centre{400, -240};
+    GP_ROTCONTEXT turns[] = {rotation(0), rotation(37), rotation(90), rotation(180),
+                             rotation(-135)};
+    GP_ROTCONTEXT odd{};
+    odd.IntSinAngle = 5000; // beyond unit length: the long path
+    odd.IntCosAngle = -3;
+    const S32 near = 1 << 26;
+    const S32 coords[] = {0,           1,    -1,    977,       -123457,  near - 1,
+                          -(near - 1), near, -near, INT32_MAX, INT32_MIN};
+    const S32 scales[] = {0, 1, 1 << 16, (1 << 16) + 1, 1 << 20, INT32_MAX, -70000};
+    for (S32 ppm : scales)
+        for (S32 x : coords)
+            for (S32 y : {coords[1], coords[4], coords[5], coords[8], coords[10]}) {
+                std::vector<const GP_ROTCONTEXT*> rots = {nullptr, &odd};
+                for (const GP_ROTCONTEXT& t : turns)
+                    rots.push_back(&t);
+                for (const GP_ROTCONTEXT* r : rots) {
+                    POINT p{x, y};
+                    const POINT want = expected(p, r, centre, ppm);
+                    U_NAV_vConvertMMToPixel(&p, r, &centre, ppm);
+                    ASSERT_EQ(p.x, want.x) << x << ", " << y << " at " << ppm;
+                    ASSERT_EQ(p.y, want.y) << x << ", " << y << " at " << ppm;
+                }
+            }
+}
+
 TEST(NavGeometry, PerspectiveProjectionAndClip) {
     const POINT centre{400, 300};
     const S32 E = 1000;

@@ -256,6 +256,15 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
     POINT pt{};
     bool prevUsedNormal = false;
     POINT lastDot{-1000, -1000};
+    // The pen, and where the line that brought it there began: the next
+    // line continues it (each depth colour starts its own line).
+    POINT pen{}, lineFrom{};
+    bool joined = false;
+    const auto move_to = [&](POINT q) {
+        gr_SetAbsPenPos(gc, q.x, q.y);
+        pen = q;
+        joined = false;
+    };
     TRACKPOINT_TYPE type;
     while ((type = U_NAV_eScanTrack(pTrack, &it, &pt, &depth)) != TRACKPOINT_INVALID) {
         POINT p = rel(pt, pNVI);
@@ -279,12 +288,21 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
                 gCOLOR_pcolColorTable[kDepthTableEntry] = depth_colour(depth, sntn, palette);
                 gr_SetColor(gc, kDepthPalette);
             }
-            if (type == TRACKPOINT_NORMAL)
-                gr_DrawAbsLine(gc, p.x, p.y);
-            else
-                gr_SetAbsPenPos(gc, p.x, p.y);
+            if (type != TRACKPOINT_NORMAL) {
+                move_to(p);
+            } else {
+                if (joined && u32Style != kTrackStyleDepth)
+                    gr_DrawJoinedAbsLine(gc, lineFrom.x, lineFrom.y, p.x, p.y);
+                else
+                    gr_DrawAbsLine(gc, p.x, p.y);
+                if (p.x != pen.x || p.y != pen.y) {
+                    lineFrom = pen;
+                    joined = true;
+                }
+                pen = p;
+            }
         } else {
-            gr_SetAbsPenPos(gc, p.x, p.y);
+            move_to(p);
         }
         prevUsedNormal = type == TRACKPOINT_NORMAL;
     }

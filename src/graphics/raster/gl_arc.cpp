@@ -121,9 +121,14 @@ ERRORCODE gr_DrawArc(GR_CONTEXT* gc, SINT dx, SINT dy, DOUBLE start, DOUBLE end,
     };
     if (e == s) return single();
     ERRORCODE res = GR_OK;
+    // Where the last drawn line began (none before the first).
+    PIXELPOS from = gc->cp;
     for (SINT u = (s + 1) % 200;; u = (u + 1) % 200) {
         if (u == e) return single();
-        res = gf_DrawAbsLine(gc, px(u), pr(u));
+        const PIXELPOS pen = gc->cp;
+        const SINT x = px(u), row = pr(u);
+        res = gf_DrawJoinedAbsLine(gc, from.px, from.py, x, row);
         if (gr_Failed(res)) return res;
+        if (x != pen.px || row != pen.py) from = pen;
     }
 }

@@ -79,6 +79,11 @@ ERRORCODE gf_DrawRelLine(GR_CONTEXT* gc, SINT dx, SINT drow);
 ERRORCODE gf_DrawSolidLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1, SINT clip);
 ERRORCODE gf_DrawPttrnLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1, SINT clip);
 ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1);
+// The line from the pen to (x, row) after the one drawn last, with the same
+// pen and nothing drawn between, from (fromX, fromRow) to the pen: the
+// pixels of gf_DrawAbsLine, a brush's joint written once where writing a
+// pixel twice changes nothing.
+ERRORCODE gf_DrawJoinedAbsLine(GR_CONTEXT* gc, SINT fromX, SINT fromRow, SINT x, SINT row);
 // FALSE when the line lies wholly outside the clip area.
 BOOL gf_ClipLine(const GR_CONTEXT* gc, SINT* x0, SINT* row0, SINT* x1, SINT* row1, SINT* drawLast,
                  SINT* skipFirst);

@@ -419,7 +419,8 @@ namespace {
 // clip area before they are walked, which is what testing every pixel gives.
 // The write mode is a template argument and each row's address is taken
 // once: a wide track or a light's sector is drawn a brush edge at a time.
-template <UCHAR Mode> void brush_pixel_in(GR_CONTEXT* gc, S64 x, S64 row, int dx, int drow) {
+template <UCHAR Mode>
+void brush_pixel_in(GR_CONTEXT* gc, S64 x, S64 row, int dx, int drow, bool stampAtPen = true) {
     const S64 h = gc->PixelSize - 1;
     const S64 L = gc->cliporig.px, R = gc->cliplim.px, T = gc->cliporig.py, B = gc->cliplim.py;
     const U32 colour = gc->colour;
@@ -440,7 +441,7 @@ template <UCHAR Mode> void brush_pixel_in(GR_CONTEXT* gc, S64 x, S64 row, int dx
         for (S64 r = r0; r <= r1; ++r, rowp += stride)
             put(rowp, c);
     };
-    if (x == gc->cp.px && row == gc->cp.py) {
+    if (stampAtPen && x == gc->cp.px && row == gc->cp.py) {
         for (S64 r = std::max(row - h, T); r <= std::min(row + h, B); ++r)
             hrow(r, x - h, x + h);
         return;
@@ -498,6 +499,55 @@ ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
     });
     gc->cp = {x1, row1};
     return GR_OK;
+}
+
+namespace {
+
+// The step by which a brush line's walk from (x0, r0) would reach its end
+// (x1, r1): along the major axis always, along the minor one when the
+// minor extent is more than half the major.
+std::pair<int, int> last_step(S64 x0, S64 r0, S64 x1, S64 r1) {
+    const S64 dx = std::llabs(x1 - x0), dr = std::llabs(r1 - r0);
+    const bool xMajor = dx >= dr;
+    const S64 major = xMajor ? dx : dr, minor = xMajor ? dr : dx;
+    const bool minorStep = 2 * minor > major;
+    const int sx = x1 > x0 ? 1 : x1 < x0 ? -1 : 0, sr = r1 > r0 ? 1 : r1 < r0 ? -1 : 0;
+    return xMajor ? std::pair{sx, minorStep ? sr : 0} : std::pair{minorStep ? sx : 0, sr};
+}
+
+bool redraw_changes_nothing(UCHAR mode) {
+    return mode == GR_MODE_REPLACE || mode == GR_MODE_OR || mode == GR_MODE_AND;
+}
+
+} // namespace
+
+ERRORCODE gf_DrawJoinedAbsLine(GR_CONTEXT* gc, SINT fromX, SINT fromRow, SINT x, SINT row) {
+    const SINT x0 = gc->cp.px, r0 = gc->cp.py;
+    const bool brush = gc->DrTool == BRUSH && gc->PixelSize > 1;
+    if (gc->ptrnattrib.status || !brush || !redraw_changes_nothing(gc->mode) ||
+        (fromX == x0 && fromRow == r0))
+        return gf_DrawAbsLine(gc, x, row);
+    if (x0 == x && r0 == row) return GR_OK;
+    // The line before covered the brush at every point of its walk; its end,
+    // this line's start, lacks only the edge its last step would have drawn.
+    // The whole brush there again would write the same pixels a second time
+    // (a light's sector arc is a joint every pixel or so).
+    const auto [stx, sty] = last_step(fromX, fromRow, x0, r0);
+    const Line l = plan_line(x0, r0, x, row, false, walk_box(gc, true, gc->PixelSize - 1));
+    with_mode(gc->mode, [&]<UCHAR Mode>() {
+        walk(l, [&](const WalkPoint& p) {
+            if (p.k == 0)
+                brush_pixel_in<Mode>(gc, p.x, p.r, stx, sty, false);
+            else
+                brush_pixel_in<Mode>(gc, p.x, p.r, p.stx, p.sty);
+        });
+    });
+    gc->cp = {x, row};
+    return GR_OK;
+}
+
+ERRORCODE gr_DrawJoinedAbsLine(GR_CONTEXT* gc, SINT fromX, SINT fromY, SINT x, SINT y) {
+    return gf_DrawJoinedAbsLine(gc, fromX, gf_RowOf(gc, fromY), x, gf_RowOf(gc, y));
 }
 
 // ---- undulated line -------------------------------------------------------

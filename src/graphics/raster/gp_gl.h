@@ -206,6 +206,10 @@ SINT gr_GetFontDescender(FONTINDEX slot);
 
 ERRORCODE gr_SetPixel(GR_CONTEXT* gc, SINT x, SINT y);
 ERRORCODE gr_DrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y);
+// gr_DrawAbsLine for the next line of a polyline: the line drawn last, with
+// the same pen and nothing drawn between, ran from (fromX, fromY) to the
+// pen. The same pixels, a brush's joints written once.
+ERRORCODE gr_DrawJoinedAbsLine(GR_CONTEXT* gc, SINT fromX, SINT fromY, SINT x, SINT y);
 ERRORCODE gr_DrawRelLine(GR_CONTEXT* gc, SINT dx, SINT dy);
 ERRORCODE gr_ClipAndDrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y, SINT clip);
 ERRORCODE gr_SmartDrawLine(GR_CONTEXT* gc, SINT clip, SINT x0, SINT y0, SINT x1, SINT y1);

@@ -216,6 +216,29 @@ void U_NAV_vClipLineToBox(POINT* ppt0, POINT* ppt1, S32 nLowerLimit, S32 nUpperL
 
 void U_NAV_vConvertMMToPixel(POINT* pPoint, const GP_ROTCONTEXT* pRotContext,
                              const POINT* pCenterOffset, S32 nPixelsPerMMM) {
+    // Points within some 67 km of the centre (every one a pane shows) with
+    // a rotation of at most unit length: every product below stays under
+    // 2^60, so 64 bits give the 128-bit result (the shifts floor alike).
+    constexpr S64 kNear = S64{1} << 26;
+    const S64 sn = pRotContext ? pRotContext->IntSinAngle : 0;
+    const S64 cs = pRotContext ? pRotContext->IntCosAngle : 1024;
+    if (std::llabs(S64{pPoint->x}) < kNear && std::llabs(S64{pPoint->y}) < kNear &&
+        std::llabs(sn) <= 1024 && std::llabs(cs) <= 1024 && nPixelsPerMMM >= 0) {
+        S64 x = pPoint->x, y = pPoint->y, scale = nPixelsPerMMM;
+        if (scale > 65536) {
+            x *= 16;
+            y *= 16;
+            scale /= 16;
+        }
+        S64 rx = x, ry = y;
+        if (pRotContext) {
+            rx = (x * cs - y * sn + 512) >> 10;
+            ry = (x * sn + y * cs + 512) >> 10;
+        }
+        pPoint->x = sat32(((rx * scale + 0x80000) >> 20) + pCenterOffset->x);
+        pPoint->y = sat32(((ry * scale + 0x80000) >> 20) + pCenterOffset->y);
+        return;
+    }
     S128 x = pPoint->x;
     S128 y = pPoint->y;
     S128 scale = nPixelsPerMMM;

@@ -256,3 +256,76 @@ TEST(RasterLines, BrushSegmentsWriteEachCoveredPixelOnceInEveryMode) {
             }
     }
 }
+
+// A polyline drawn with its joints written once leaves the picture the
+// plain polyline leaves, in every write mode and brush size: steps of a
+// pixel or two in every direction (a light's arc, a track), lines that
+// end on a point already visited, repeated points and a stretch outside
+// a clip area that cuts through it.
+TEST(RasterLines, JoinedPolylinesMatchThePlainOnes) {
+    const auto fill = [](RasterCanvas& c) {
+        for (size_t i = 0; i < c.buf.size(); ++i)
+            c.buf[i] = 0x5A5A3C3Cu * static_cast<U32>(i + 1);
+    };
+    struct PATH {
+        const char* name;
+        std::vector<std::pair<int, int>> points;
+    };
+    std::vector<PATH> paths;
+    PATH arc{"arc", {}};
+    for (int k = 0; k <= 200; ++k)
+        arc.points.push_back({static_cast<int>(std::lround(30 + 17 * std::cos(k * 0.0314159))),
+                              static_cast<int>(std::lround(30 + 17 * std::sin(k * 0.0314159)))});
+    paths.push_back(arc);
+    paths.push_back({"zigzag",
+                     {{5, 5},
+                      {6, 7},
+                      {8, 7},
+                      {8, 7},
+                      {9, 6},
+                      {12, 2},
+                      {20, 3},
+                      {19, 3},
+                      {19, 10},
+                      {25, 25},
+                      {24, 27},
+                      {5, 5},
+                      {3, 40}}});
+    PATH walk{"walk", {{30, 30}}};
+    unsigned seed = 7;
+    for (int k = 0; k < 300; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const auto [x, y] = walk.points.back();
+        walk.points.push_back({std::clamp(x + static_cast<int>((seed >> 16) % 5) - 2, -4, 64),
+                               std::clamp(y + static_cast<int>((seed >> 20) % 5) - 2, -4, 64)});
+    }
+    paths.push_back(walk);
+    for (const PATH& path : paths)
+        for (int size : {2, 3, 4})
+            for (bool clipped : {false, true})
+                for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR}) {
+                    RasterCanvas plain(60, 60), joined(60, 60);
+                    for (RasterCanvas* c : {&plain, &joined}) {
+                        fill(*c);
+                        c->gc.mode = mode;
+                        c->gc.colour = 0x9C31;
+                        gr_SetDrawingTool(&c->gc, BRUSH);
+                        gr_SetPixelSize(&c->gc, size);
+                        if (clipped) gr_SetClipArea(&c->gc, 12, 9, 30, 33);
+                        gr_SetAbsPenPos(&c->gc, path.points[0].first, path.points[0].second);
+                    }
+                    std::pair<int, int> from = path.points[0];
+                    for (size_t i = 1; i < path.points.size(); ++i) {
+                        const auto [x, y] = path.points[i];
+                        gr_DrawAbsLine(&plain.gc, x, y);
+                        const std::pair<int, int> pen = path.points[i - 1];
+                        gr_DrawJoinedAbsLine(&joined.gc, from.first, from.second, x, y);
+                        if (path.points[i] != pen) from = pen;
+                    }
+                    ASSERT_EQ(joined.buf, plain.buf)
+                        << path.name << " size " << size << (clipped ? " clipped" : "") << " mode "
+                        << int(mode);
+                    EXPECT_EQ(joined.gc.cp.px, plain.gc.cp.px);
+                    EXPECT_EQ(joined.gc.cp.py, plain.gc.cp.py);
+                }
+}
