@@ -88,7 +88,7 @@ def clock(c):
     else:
         h = d.hour % 12 or 12
         time = "%d:%02d" % (h, d.minute)
-    y = d.year - 2000
+    y = d.year % 100
     if c["idf"] is None:
         date = "---"
     elif c["idf"] == 1:

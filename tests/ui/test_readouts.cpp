@@ -222,6 +222,13 @@ TEST(Readouts, FormatsMatchAnIndependentFormatting) {
                     c.zone = zone, c.dst = dst, c.itf = itf, c.idf = idf;
                     cases.push_back(c);
                 }
+    // Before 2000 (a receiver's clock not yet set) and after 2099.
+    for (double v : {915148800.0 - 60, 3600.0, 4102444800.0 + 86400})
+        for (auto idf : {std::optional<int>(0), std::optional<int>(2)}) {
+            Case c{"CLOCK", v, ""};
+            c.zone = -300, c.dst = 0, c.itf = 4, c.idf = idf;
+            cases.push_back(c);
+        }
     Case zero{"CLOCK", 0.0, ""};
     zero.itf = 4, zero.idf = 1;
     cases.push_back(zero);

@@ -125,7 +125,9 @@ void format_date(const tm& t, char* sDate) {
         strcpy(sDate, kDashes);
         return;
     }
-    const int year = t.tm_year - 100;
+    // Two digits in every century: a clock set before 2000 (a receiver that
+    // has not yet had a date) shows 99 or 70, not a negative year.
+    const int year = ((t.tm_year % 100) + 100) % 100;
     const int month = t.tm_mon + 1;
     char scratch[64];
     if (order == 1)
