@@ -372,6 +372,21 @@ ERRORCODE gf_DrawSolidLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
         gf_HorLine(gc, x0, row0, x1 - x0);
     } else if (bounded && x0 == x1 && !skipFirst) {
         gf_VertLine(gc, x0, row0, row1 - row0);
+    } else if (clip ? gf_Inside(gc, x0, row0) && gf_Inside(gc, x1, row1)
+                    : in_buffer(gc, x0, row0) && in_buffer(gc, x1, row1)) {
+        // Every point of the walk lies in the box of its ends, so none needs
+        // the test plot_checked makes; the colour, the mode and the rows'
+        // address are taken once rather than after every pixel's store.
+        const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, clip, 0));
+        U32* const buffer = gc->vsptr;
+        const ptrdiff_t rowsize = gc->scrdim.rowsize;
+        const U32 colour = gc->colour;
+        const UCHAR mode = gc->mode;
+        walk(l, [&](const WalkPoint& p) {
+            if (!(p.k == 0 && skipFirst))
+                gf_SetBit(buffer + p.r * rowsize + (p.x >> 1), static_cast<SINT>(p.x & 1) * 16,
+                          colour, mode);
+        });
     } else {
         const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, clip, 0));
         if (!l.whole()) res = GR_WARN_CLIPPED;
