@@ -361,7 +361,8 @@ ERRORCODE gf_DrawSolidLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
         return GR_OK;
     }
     SINT drawLast = 0, skipFirst = 0;
-    if (clip) {
+    // Ends inside the clip area are what clipping leaves as they are.
+    if (clip && !(gf_Inside(gc, x0, row0) && gf_Inside(gc, x1, row1))) {
         const SINT ox0 = x0, or0 = row0, ox1 = x1, or1 = row1;
         if (!gf_ClipLine(gc, &x0, &row0, &x1, &row1, &drawLast, &skipFirst)) return GR_WARN_CLIPPED;
         if (ox0 != x0 || or0 != row0 || ox1 != x1 || or1 != row1 || skipFirst)

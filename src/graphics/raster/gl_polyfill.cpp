@@ -181,9 +181,19 @@ void gf_HorLineWithPattern(GR_CONTEXT* gc, SINT x, SINT row, SINT len) {
     U32* rowp = gc->vsptr + static_cast<ptrdiff_t>(row) * gc->scrdim.rowsize;
     const U32 colour = gc->colour;
     const UCHAR mode = gc->mode;
-    for (SINT c = a; c <= b; ++c) {
-        if ((prow[j >> 3] >> (j & 7)) & 1) gf_SetBit(rowp + (c >> 1), (c & 1) * 16, colour, mode);
-        if (++j == info.width) j = 0;
+    // A pattern byte at a time: its columns that the span and the pattern's
+    // width take, and only its set bits written.
+    for (SINT c = a; c <= b;) {
+        const SINT n = std::min({8 - (j & 7), info.width - j, b - c + 1});
+        U32 bits = (static_cast<U32>(prow[j >> 3]) >> (j & 7)) & ((1u << n) - 1);
+        while (bits != 0) {
+            const SINT col = c + std::countr_zero(bits);
+            gf_SetBit(rowp + (col >> 1), (col & 1) * 16, colour, mode);
+            bits &= bits - 1;
+        }
+        c += n;
+        j += n;
+        if (j == info.width) j = 0;
     }
 }
 

@@ -376,3 +376,51 @@ TEST(RasterFill, KeyAndHeapSortsOfTheEdgesFillAlike) {
                 ASSERT_EQ(keyed.bit(x, r), ref[r][x]) << c.name << " at " << x << ", " << r;
     }
 }
+
+// An area-pattern span writes a pattern byte's set bits at a time: it must
+// write what testing every column writes (column c takes bit c mod width of
+// the pattern row, bit (j & 7) of byte j / 8), for patterns narrower than a
+// byte, of a byte, of a byte and a part and of three, spans starting and
+// ending inside a byte and on either half of a word, given backwards too,
+// in every write mode.
+TEST(RasterFill, PatternSpansWriteWhatEachColumnsBitSays) {
+    static const UCHAR narrow[3] = {0x15, 0x0A, 0x1F};
+    static const UCHAR one[2] = {0xA5, 0x3C};
+    static const UCHAR twelve[4] = {0x81, 0x0F, 0x7E, 0x0A};
+    static const UCHAR wide[6] = {0x01, 0x80, 0xFF, 0x00, 0x10, 0x42};
+    const struct {
+        const UCHAR* data;
+        SINT width, height;
+    } patterns[] = {{narrow, 5, 3}, {one, 8, 2}, {twelve, 12, 2}, {wide, 24, 2}};
+    constexpr PTTRNTYPE kSlot = 14;
+    for (const auto& p : patterns) {
+        const SINT rowBytes = (p.width + 7) / 8;
+        gr_InitPattern(p.data, kSlot, p.width, p.height, rowBytes * p.height);
+        for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR})
+            for (SINT x : {0, 1, 3, 7, 8, 13})
+                for (SINT len : {1, 2, 5, 9, 17, 40, -1, -6, -13})
+                    for (SINT row : {0, 2, 5}) {
+                        if (len < 0 && x + len + 1 < 0) continue;
+                        RasterCanvas span(64, 6), pixels(64, 6);
+                        for (RasterCanvas* c : {&span, &pixels}) {
+                            for (size_t i = 0; i < c->buf.size(); ++i)
+                                c->buf[i] = 0x5A5A3C3Cu * static_cast<U32>(i + 1);
+                            gr_SetPatternType(&c->gc, kSlot);
+                            gr_SetPatternStatus(&c->gc, 1);
+                            c->gc.mode = mode;
+                            c->gc.colour = 0x9C31;
+                        }
+                        gf_HorLineWithPattern(&span.gc, x, row, len);
+                        const SINT a = len > 0 ? x : x + len + 1, b = len > 0 ? x + len - 1 : x;
+                        const SINT logical = (6 - 1 - row) % p.height;
+                        const UCHAR* prow = p.data + (p.height - 1 - logical) * rowBytes;
+                        for (SINT c = a; c <= b; ++c) {
+                            const SINT j = c % p.width;
+                            if ((prow[j / 8] >> (j % 8)) & 1) gf_PutPixel(&pixels.gc, c, row);
+                        }
+                        ASSERT_EQ(span.buf, pixels.buf)
+                            << "width " << p.width << " mode " << int(mode) << " x " << x << " len "
+                            << len << " row " << row;
+                    }
+    }
+}
