@@ -30,6 +30,18 @@ constexpr SLONG kDepthFactor[3][3] = {
     {1871, 6141, 1024},
 };
 
+// An acronym of up to seven characters and its length as one number (its
+// bytes, the first lowest, the length in the top byte), so that a look-up
+// hashes a word rather than a string; longer ones have no key (no entry's
+// acronym is longer than seven).
+bool acronym_key(std::string_view acronym, U64* key) {
+    if (acronym.size() >= sizeof(U64)) return false;
+    *key = static_cast<U64>(acronym.size()) << 56;
+    for (size_t i = 0; i < acronym.size(); ++i)
+        *key |= static_cast<U64>(static_cast<UCHAR>(acronym[i])) << (8 * i);
+    return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------- module flags
@@ -264,13 +276,18 @@ UINT16 pl_attribute_code(std::string_view acronym) {
     // The drawers ask by acronym for every feature they draw: the table is
     // indexed once rather than searched each time. The first stored entry
     // of an acronym is the one a search would find.
-    static const std::unordered_map<std::string_view, UINT16> codes = [] {
-        std::unordered_map<std::string_view, UINT16> m;
-        for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable)
-            if (e.cStorageType != 0) m.emplace(e.cAcronym, e.usAttributeCode);
+    static const std::unordered_map<U64, UINT16> codes = [] {
+        std::unordered_map<U64, UINT16> m;
+        for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable) {
+            U64 key = 0;
+            if (e.cStorageType != 0 && acronym_key(e.cAcronym, &key))
+                m.emplace(key, e.usAttributeCode);
+        }
         return m;
     }();
-    const auto found = codes.find(acronym);
+    U64 key = 0;
+    if (!acronym_key(acronym, &key)) return 0;
+    const auto found = codes.find(key);
     return found == codes.end() ? 0 : found->second;
 }
 
