@@ -229,22 +229,12 @@ ERRORCODE plu_ResetWL(GR_CONTEXT* pGC) {
 }
 
 ERRORCODE plur_DrawLineBuffer(GR_CONTEXT* pGC, const MAPDATA2* pBuffer) {
+    // An odd count (the reader makes none) ends as a walk of the values two
+    // at a time would end it.
     const SINT n = pBuffer->iCount;
-    ERRORCODE result = GP_OK;
-    for (SINT i = 0; i < n - 2; i += 2) {
-        ERRORCODE r = gr_SetAbsPenPos(pGC, pBuffer->iBuf[i], pBuffer->iBuf[i + 1]);
-        if (gr_Failed(r)) {
-            result = r;
-            break;
-        }
-        r = gr_DrawAbsLine(pGC, pBuffer->iBuf[i + 2], pBuffer->iBuf[i + 3]);
-        if (gr_Failed(r)) {
-            result = r;
-            break;
-        }
-    }
+    const ERRORCODE r = gr_DrawPolyline(pGC, pBuffer->iBuf, n > 0 ? (n + 1) / 2 : 0);
     gr_SetPatternStatus(pGC, FALSE);
-    return result;
+    return gr_Failed(r) ? r : GP_OK;
 }
 
 ERRORCODE pl_ConvertDepthValue(SLONG* pValue, UCHAR ucCardUnit, PL_DEPTHUNIT DepthUnit) {

@@ -687,6 +687,16 @@ ERRORCODE gr_DrawRelLine(GR_CONTEXT* gc, SINT dx, SINT dy) {
     return gf_DrawRelLine(gc, dx, gf_Saturate(-S64{dy}));
 }
 
+ERRORCODE gr_DrawPolyline(GR_CONTEXT* gc, const SINT* xy, SINT points) {
+    for (SINT i = 0; i + 1 < points; ++i) {
+        // What gr_SetAbsPenPos does; its result is at most a warning.
+        gc->cp = {xy[2 * i], gf_RowOf(gc, xy[2 * i + 1])};
+        const ERRORCODE r = gf_DrawAbsLine(gc, xy[2 * i + 2], gf_RowOf(gc, xy[2 * i + 3]));
+        if (gr_Failed(r)) return r;
+    }
+    return GR_OK;
+}
+
 ERRORCODE gr_ClipAndDrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y, SINT clip) {
     const SINT row = gf_RowOf(gc, y);
     const SINT x0 = gc->cp.px, r0 = gc->cp.py;

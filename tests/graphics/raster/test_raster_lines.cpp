@@ -311,3 +311,56 @@ TEST(RasterLines, SolidLinesWriteWhatTheTestedWalkWrites) {
                     }
     }
 }
+
+// A polyline draws what its segments drawn one by one from a pen set at each
+// start draw: solid, patterned and brush lines, in every write mode, with
+// points off the picture and far away, runs of none, one and two points;
+// with the same result and pen.
+TEST(RasterLines, APolylineDrawsWhatItsSegmentsDraw) {
+    static const UCHAR dashes[] = {0x3C};
+    constexpr PTTRNTYPE kDashes = 8;
+    gr_InitPattern(dashes, kDashes, 8, 1, 1);
+    const std::vector<SINT> zigzag = {2,  3,  30, 3,  31, 4, 31, 25, 5, 40, -9,         12,
+                                      18, 18, 18, 18, 60, 7, 44, -6, 3, 3,  2147483647, 9};
+    const std::vector<std::vector<SINT>> runs = {
+        {}, {7, 7}, {4, 5, 20, 17}, zigzag, {-20, 5, 50, 5, 50, -8, -20, 40}};
+    enum class TOOL { Solid, Pattern, Brush };
+    for (TOOL tool : {TOOL::Solid, TOOL::Pattern, TOOL::Brush})
+        for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR})
+            for (const auto& run : runs) {
+                RasterCanvas whole(48, 32), parts(48, 32);
+                for (RasterCanvas* c : {&whole, &parts}) {
+                    for (size_t i = 0; i < c->buf.size(); ++i)
+                        c->buf[i] = 0x5A5A3C3Cu * static_cast<U32>(i + 1);
+                    gr_SetClipArea(&c->gc, 1, 30, 44, 27);
+                    c->gc.mode = mode;
+                    c->gc.colour = 0x9C31;
+                    if (tool == TOOL::Pattern) {
+                        gr_SetPatternType(&c->gc, kDashes);
+                        gr_SetPatternStatus(&c->gc, 1);
+                    }
+                    if (tool == TOOL::Brush) {
+                        gr_SetDrawingTool(&c->gc, BRUSH);
+                        gr_SetPixelSize(&c->gc, 3);
+                    }
+                }
+                const SINT points = static_cast<SINT>(run.size() / 2);
+                const ERRORCODE got = gr_DrawPolyline(&whole.gc, run.data(), points);
+                ERRORCODE want = GR_OK;
+                for (SINT i = 0; i + 1 < points && !gr_Failed(want); ++i) {
+                    gr_SetAbsPenPos(&parts.gc, run[2 * i], run[2 * i + 1]);
+                    const ERRORCODE r = gr_DrawAbsLine(&parts.gc, run[2 * i + 2], run[2 * i + 3]);
+                    if (gr_Failed(r)) want = r;
+                }
+                const auto at = [&] {
+                    return testing::Message()
+                           << "tool " << int(tool) << " mode " << int(mode) << " points " << points;
+                };
+                ASSERT_EQ(whole.buf, parts.buf) << at();
+                EXPECT_EQ(got, want) << at();
+                EXPECT_EQ(whole.gc.cp.px, parts.gc.cp.px) << at();
+                EXPECT_EQ(whole.gc.cp.py, parts.gc.cp.py) << at();
+                EXPECT_EQ(whole.gc.ptrnattrib.curbyte, parts.gc.ptrnattrib.curbyte) << at();
+                EXPECT_EQ(whole.gc.ptrnattrib.curbit, parts.gc.ptrnattrib.curbit) << at();
+            }
+}
