@@ -6,9 +6,9 @@
 #include "vchart/ch2_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -264,21 +264,40 @@ bool pl_checkpoint(const PLTK_WINDOWINFO* pWindow) {
 
 UINT16 pl_attribute_code(std::string_view acronym) {
     // The drawers ask by acronym for every feature they draw: the table is
-    // indexed once rather than searched each time. The first stored entry
-    // of an acronym is the one a search would find.
-    static const std::unordered_map<U64, UINT16> codes = [] {
-        std::unordered_map<U64, UINT16> m;
+    // indexed once rather than searched each time, by the acronym's key in
+    // open slots (about a quarter of them used; key 0, the empty acronym's,
+    // marks a free one). The first stored entry of an acronym is the one a
+    // search would find.
+    constexpr size_t kSlots = 1024;
+    static_assert(kSlots >= 2 * CH2_ATTRIBUTE_TABLE_SIZE);
+    const auto slot = [](U64 key) {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54) & (kSlots - 1);
+    };
+    struct INDEX {
+        std::array<U64, kSlots> keys{};
+        std::array<UINT16, kSlots> codes{};
+    };
+    static const INDEX index = [&] {
+        INDEX x;
         for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable) {
             U64 key = 0;
-            if (e.cStorageType != 0 && acronym_key(e.cAcronym, &key))
-                m.emplace(key, e.usAttributeCode);
+            if (e.cStorageType == 0 || !acronym_key(e.cAcronym, &key) || key == 0) continue;
+            size_t i = slot(key);
+            while (x.keys[i] != 0 && x.keys[i] != key)
+                i = (i + 1) & (kSlots - 1);
+            if (x.keys[i] == 0) {
+                x.keys[i] = key;
+                x.codes[i] = e.usAttributeCode;
+            }
         }
-        return m;
+        return x;
     }();
     U64 key = 0;
-    if (!acronym_key(acronym, &key)) return 0;
-    const auto found = codes.find(key);
-    return found == codes.end() ? 0 : found->second;
+    if (!acronym_key(acronym, &key) || key == 0) return 0;
+    for (size_t i = slot(key);; i = (i + 1) & (kSlots - 1)) {
+        if (index.keys[i] == key) return index.codes[i];
+        if (index.keys[i] == 0) return 0;
+    }
 }
 
 SLONG PL_ATTR::first(SLONG fallback) const {
