@@ -3,7 +3,9 @@
 #include "vchart/ch2_internal.h"
 #include "vchart/ch2_tables.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -326,10 +328,19 @@ UINT16 ch2_AttributeAtPositionForS57(UCHAR ucS57Code, SINT iPosition) {
 
 const ATTRIBUTEENCODING2* ch2_attribute_entry(UINT16 usCode) {
     if (usCode <= 1) return &sglAttributeEncodingTable[usCode];
-    for (SINT i = 2; i <= 257; ++i)
-        if (sglAttributeEncodingTable[i].usAttributeCode == usCode)
-            return &sglAttributeEncodingTable[i];
-    return nullptr;
+    // Asked for every attribute read: each code's first entry among rows
+    // 2..257, indexed once rather than searched each time.
+    static const std::vector<SINT16> first = [] {
+        UINT16 top = 0;
+        for (SINT i = 2; i <= 257; ++i)
+            top = std::max(top, sglAttributeEncodingTable[i].usAttributeCode);
+        std::vector<SINT16> v(static_cast<size_t>(top) + 1, -1);
+        for (SINT i = 257; i >= 2; --i)
+            v[sglAttributeEncodingTable[i].usAttributeCode] = static_cast<SINT16>(i);
+        return v;
+    }();
+    if (usCode >= first.size() || first[usCode] < 0) return nullptr;
+    return &sglAttributeEncodingTable[first[usCode]];
 }
 
 char ch2_GetAttributeStorageType(UINT16 usAttributeCode) {

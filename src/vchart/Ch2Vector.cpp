@@ -160,19 +160,58 @@ CODE next_code(STEP_BYTES* c, const CHARTVIEW2* view, VECTORCONTEXT2* v, SINT s,
     return CODE::Step;
 }
 
-// Adds a remainder to the running one, carrying whole view pixels.
-SINT carry(SINT* running, SINT q, SINT r, SINT m) {
-    *running += r;
-    if (*running < 0) {
-        *running += m;
-        return q - 1;
+// The forms of the step codes: which half of a step follows as a byte of
+// its own, and the two codes that are no step.
+constexpr UCHAR kXByte = 1, kYByte = 2, kEndKind = 4, kAbsoluteKind = 8;
+constexpr std::array<UCHAR, 256> kKinds = [] {
+    std::array<UCHAR, 256> k{};
+    for (SINT c = 0; c < 256; ++c) {
+        if ((c & 0xF0) == 0x80) k[c] |= kXByte;
+        if ((c & 0x0F) == 0x08) k[c] |= kYByte;
     }
-    if (*running >= m) {
-        *running -= m;
-        return q + 1;
-    }
-    return q;
+    k[kMedium] = kXByte | kYByte;
+    k[kEndOfBlock] = kEndKind;
+    k[kAbsolute] = kAbsoluteKind;
+    return k;
+}();
+
+// Adds a split's remainder to the running one, carrying whole view pixels,
+// without a branch: the running remainder stays in [0, 2^s) and a split's
+// remainder lies in (-2^s, 2^s), so the sum's whole pixels are its
+// arithmetic shift (-1, 0 or 1) and its low bits the new remainder.
+SINT carry_pixels(SINT* running, SPLIT v, SINT s) {
+    const SINT sum = *running + v.r;
+    *running = sum & ((1 << s) - 1);
+    return v.q + (sum >> s);
 }
+
+// The walk's point, remainders and buffer count, held in locals while the
+// steps are read (a store into the buffer could be a store into the
+// vector's fields, for all the compiler knows) and put back when the walk
+// stops, also when a failed read unwinds it.
+struct WALK {
+    WALK(VECTORCONTEXT2* v, MAPDATA2* d) : v_(v), d_(d), buf(d->iBuf), count(d->iCount) { load(); }
+    ~WALK() {
+        v_->iAbsoluteX = x;
+        v_->iAbsoluteY = y;
+        v_->iRemdX = rx;
+        v_->iRemdY = ry;
+        d_->iCount = count;
+    }
+    WALK(const WALK&) = delete;
+    WALK& operator=(const WALK&) = delete;
+    void load() {
+        x = v_->iAbsoluteX;
+        y = v_->iAbsoluteY;
+        rx = v_->iRemdX;
+        ry = v_->iRemdY;
+    }
+    VECTORCONTEXT2* v_;
+    MAPDATA2* d_;
+    SINT* buf;
+    SINT count;
+    SINT x = 0, y = 0, rx = 0, ry = 0;
+};
 
 ERRORCODE start_block(CHARTCONTEXT2* c, const CHARTVIEW2* view, VECTORCONTEXT2* v, MAPDATA2* d) {
     SetRecordReadingType(c, 3);
@@ -278,23 +317,36 @@ ERRORCODE ch2_GetVectorForBridge(MAPCONTEXT2* pMap, LAYERCONTEXT2* pLayer,
 ERRORCODE ch2_ScaleVector(CHARTCONTEXT2* pCursor, const CHARTVIEW2* pView, VECTORCONTEXT2* pVector,
                           MAPDATA2* pData) {
     const SINT s = std::clamp(pView->iScaling, 0, CH2_MAX_VECTOR_SCALING);
-    const SINT m = 1 << s;
-    VECTORCONTEXT2& v = *pVector;
+    const auto& shorts = kTables.glShortTab[s];
+    const auto& mediums = kTables.glMediumTab[s];
     STEP_BYTES bytes(pCursor);
+    WALK w(pVector, pData);
     for (;;) {
-        SPLIT x{}, y{};
-        const CODE code = next_code(&bytes, pView, &v, s, &x, &y);
-        if (code == CODE::End) return GP_OK;
-        if (code == CODE::Step) {
-            const SINT qx = carry(&v.iRemdX, x.q, x.r, m);
-            const SINT qy = carry(&v.iRemdY, y.q, y.r, m);
+        const UCHAR code = bytes.byte();
+        const UCHAR kind = kKinds[code];
+        if (kind == kEndKind) {
+            w.rx = w.ry = 0;
+            return GP_OK;
+        }
+        if (kind == kAbsoluteKind) {
+            const UINT32 ax = bytes.word();
+            const UINT32 ay = bytes.word();
+            place(pVector, pView, ax, ay);
+            w.load();
+        } else {
+            const SPLIT x = (kind & kXByte) ? mediums[bytes.byte()] : shorts[code].x;
+            const SPLIT y = (kind & kYByte) ? mediums[bytes.byte()] : shorts[code].y;
+            const SINT qx = carry_pixels(&w.rx, x, s);
+            const SINT qy = carry_pixels(&w.ry, y, s);
             // A step within the same view pixel adds no point.
             if (qx == 0 && qy == 0) continue;
-            v.iAbsoluteX = wrap_int(static_cast<S64>(v.iAbsoluteX) + qx);
-            v.iAbsoluteY = wrap_int(static_cast<S64>(v.iAbsoluteY) + qy);
+            w.x = wrap_int(static_cast<S64>(w.x) + qx);
+            w.y = wrap_int(static_cast<S64>(w.y) + qy);
         }
-        append(pData, &v);
-        if (pData->iCount >= CH2_MAPDATA_VALUES) return CH2_WARN_BUFFER_FULL;
+        w.buf[w.count] = w.x;
+        w.buf[w.count + 1] = w.y;
+        w.count += 2;
+        if (w.count >= CH2_MAPDATA_VALUES) return CH2_WARN_BUFFER_FULL;
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -586,11 +585,7 @@ ERRORCODE fill_feature(PLTK_WINDOWINFO* w, const PLT_CONSTDBASE* k, MAPCONTEXT2*
     if (gr_Failed(r)) return r;
     r = for_each_run(w, k, m, layer, f, runs, [&](MAPDATA2* d, bool) -> ERRORCODE {
         if (d->iCount <= 3) return GP_OK;
-        // The clipper writes its outline over the run, which can grow to
-        // twice the points and four more.
-        SINT room[2 * (2 * CH2_MAPDATA_VALUES / 2 + 4)];
-        std::memcpy(room, d->iBuf, sizeof(SINT) * static_cast<size_t>(d->iCount));
-        const ERRORCODE c = U_POLY_eClipSegment(pf, room, d->iCount / 2);
+        const ERRORCODE c = U_POLY_eClipSegment(pf, d->iBuf, d->iCount / 2);
         return gr_Failed(c) ? c : GP_OK;
     });
     if (r != GP_OK) return r;

@@ -6,9 +6,9 @@
 #include "vchart/ch2_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -29,6 +29,18 @@ constexpr SLONG kDepthFactor[3][3] = {
     {312, 1024, 170},
     {1871, 6141, 1024},
 };
+
+// An acronym of up to seven characters and its length as one number (its
+// bytes, the first lowest, the length in the top byte), so that a look-up
+// hashes a word rather than a string; longer ones have no key (no entry's
+// acronym is longer than seven).
+bool acronym_key(std::string_view acronym, U64* key) {
+    if (acronym.size() >= sizeof(U64)) return false;
+    *key = static_cast<U64>(acronym.size()) << 56;
+    for (size_t i = 0; i < acronym.size(); ++i)
+        *key |= static_cast<U64>(static_cast<UCHAR>(acronym[i])) << (8 * i);
+    return true;
+}
 
 } // namespace
 
@@ -217,22 +229,12 @@ ERRORCODE plu_ResetWL(GR_CONTEXT* pGC) {
 }
 
 ERRORCODE plur_DrawLineBuffer(GR_CONTEXT* pGC, const MAPDATA2* pBuffer) {
+    // An odd count (the reader makes none) ends as a walk of the values two
+    // at a time would end it.
     const SINT n = pBuffer->iCount;
-    ERRORCODE result = GP_OK;
-    for (SINT i = 0; i < n - 2; i += 2) {
-        ERRORCODE r = gr_SetAbsPenPos(pGC, pBuffer->iBuf[i], pBuffer->iBuf[i + 1]);
-        if (gr_Failed(r)) {
-            result = r;
-            break;
-        }
-        r = gr_DrawAbsLine(pGC, pBuffer->iBuf[i + 2], pBuffer->iBuf[i + 3]);
-        if (gr_Failed(r)) {
-            result = r;
-            break;
-        }
-    }
+    const ERRORCODE r = gr_DrawPolyline(pGC, pBuffer->iBuf, n > 0 ? (n + 1) / 2 : 0);
     gr_SetPatternStatus(pGC, FALSE);
-    return result;
+    return gr_Failed(r) ? r : GP_OK;
 }
 
 ERRORCODE pl_ConvertDepthValue(SLONG* pValue, UCHAR ucCardUnit, PL_DEPTHUNIT DepthUnit) {
@@ -262,16 +264,40 @@ bool pl_checkpoint(const PLTK_WINDOWINFO* pWindow) {
 
 UINT16 pl_attribute_code(std::string_view acronym) {
     // The drawers ask by acronym for every feature they draw: the table is
-    // indexed once rather than searched each time. The first stored entry
-    // of an acronym is the one a search would find.
-    static const std::unordered_map<std::string_view, UINT16> codes = [] {
-        std::unordered_map<std::string_view, UINT16> m;
-        for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable)
-            if (e.cStorageType != 0) m.emplace(e.cAcronym, e.usAttributeCode);
-        return m;
+    // indexed once rather than searched each time, by the acronym's key in
+    // open slots (about a quarter of them used; key 0, the empty acronym's,
+    // marks a free one). The first stored entry of an acronym is the one a
+    // search would find.
+    constexpr size_t kSlots = 1024;
+    static_assert(kSlots >= 2 * CH2_ATTRIBUTE_TABLE_SIZE);
+    const auto slot = [](U64 key) {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54) & (kSlots - 1);
+    };
+    struct INDEX {
+        std::array<U64, kSlots> keys{};
+        std::array<UINT16, kSlots> codes{};
+    };
+    static const INDEX index = [&] {
+        INDEX x;
+        for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable) {
+            U64 key = 0;
+            if (e.cStorageType == 0 || !acronym_key(e.cAcronym, &key) || key == 0) continue;
+            size_t i = slot(key);
+            while (x.keys[i] != 0 && x.keys[i] != key)
+                i = (i + 1) & (kSlots - 1);
+            if (x.keys[i] == 0) {
+                x.keys[i] = key;
+                x.codes[i] = e.usAttributeCode;
+            }
+        }
+        return x;
     }();
-    const auto found = codes.find(acronym);
-    return found == codes.end() ? 0 : found->second;
+    U64 key = 0;
+    if (!acronym_key(acronym, &key) || key == 0) return 0;
+    for (size_t i = slot(key);; i = (i + 1) & (kSlots - 1)) {
+        if (index.keys[i] == key) return index.codes[i];
+        if (index.keys[i] == 0) return 0;
+    }
 }
 
 SLONG PL_ATTR::first(SLONG fallback) const {

@@ -223,3 +223,69 @@ TEST(Poly, TheFillerGetsEveryEdgeOfTheOutlineInParts) {
 }
 
 } // namespace
+
+namespace {
+
+// A run wholly inside the filler's window goes to it without the stages:
+// it must get the edges of the outline the stages make, on the window's
+// corners and borders, with repeated and level vertices, of one and two
+// vertices, longer than the clipper's list, and with a vertex one beyond.
+// Near the end of the filler's room a run with repeated vertices is
+// refused or taken as the stages count it.
+TEST(Poly, ARunInsideTheWindowGivesTheFillerTheStagesEdges) {
+    constexpr SINT W = 640, H = 480;
+    VERTICES circle;
+    for (int k = 0; k <= 300; ++k) {
+        const double a = 2 * std::numbers::pi * (k % 300) / 300;
+        circle.push_back(static_cast<SINT>(std::lround(320 + 200 * std::cos(a))));
+        circle.push_back(
+            static_cast<SINT>(std::lround(240 + 200 * std::sin(a) * (k % 3 ? 1 : 0.5))));
+        if (k % 7 == 0) circle.insert(circle.end(), {circle[circle.size() - 2], circle.back()});
+    }
+    const struct {
+        const char* what;
+        VERTICES run;
+    } cases[] = {
+        {"on the corners", {0, 0, W - 1, 0, W - 1, H - 1, 0, H - 1, 0, 0}},
+        {"along a border", {0, 10, 0, 300, 50, 200, 0, 10}},
+        {"repeated vertices", {10, 10, 10, 10, 200, 30, 200, 30, 200, 30, 50, 400, 10, 10}},
+        {"level", {10, 50, 300, 50, 600, 50}},
+        {"two vertices", {5, 5, 600, 470}},
+        {"a single vertex", {320, 240}},
+        {"longer than the list", circle},
+        {"a vertex one beyond the right", {10, 10, W, 10, 300, 300, 10, 10}},
+        {"a vertex one below", {10, 10, 300, -1, 300, 300, 10, 10}},
+    };
+    auto fill = std::make_unique<GL_POLYFILL>();
+    std::vector<U32> mask(static_cast<size_t>((W + 31) / 32 * H));
+    for (const auto& c : cases) {
+        ASSERT_EQ(gr_PolyFillInit(fill.get(), W, H, mask.data()), ERRORCODE_SUCCESS);
+        ASSERT_EQ(gr_PolyFillStart(fill.get(), nullptr, 1), ERRORCODE_SUCCESS);
+        VERTICES run = c.run;
+        EXPECT_EQ(U_POLY_eClipSegment(fill.get(), run.data(), static_cast<SINT>(run.size() / 2)),
+                  ERRORCODE_SUCCESS)
+            << c.what;
+        EXPECT_EQ(run, c.run) << c.what;
+        const auto expected = edges_of(clip(0, W - 1, H - 1, 0, c.run), H);
+        ASSERT_EQ(fill->gtblnoedges, static_cast<SINT>(expected.size())) << c.what;
+        const GL_EDGESTABLE& t = fill->edgestable;
+        for (size_t e = 0; e < expected.size(); ++e)
+            EXPECT_EQ((std::array<S64, 4>{t.ymin[e], t.ymax[e], t.xval[e], t.invslope[e]}),
+                      expected[e])
+                << c.what << " edge " << e;
+    }
+    // Six vertices, four of them distinct: the stages hand over four.
+    const VERTICES repeated = {10, 10, 10, 10, 200, 30, 200, 30, 50, 400, 10, 10};
+    for (const auto& [room, taken] : {std::pair{5, true}, {4, false}}) {
+        ASSERT_EQ(gr_PolyFillInit(fill.get(), W, H, mask.data()), ERRORCODE_SUCCESS);
+        ASSERT_EQ(gr_PolyFillStart(fill.get(), nullptr, 1), ERRORCODE_SUCCESS);
+        fill->gtblnoedges = GL_MAX_EDGES - room;
+        VERTICES run = repeated;
+        EXPECT_EQ(U_POLY_eClipSegment(fill.get(), run.data(), 6),
+                  taken ? ERRORCODE_SUCCESS : GR_ERR_TOO_MANY_EDGES)
+            << room;
+        EXPECT_EQ(fill->gtblnoedges, GL_MAX_EDGES - room + (taken ? 3 : 0)) << room;
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The S-57 tables: the rows the card fixes, the rest checked against
 // gdal-data's catalogue by the rule that generated it, and the lookups.
 #include "vchart/Gp2Chart.h"
+#include "vchart/Pl_priv.h"
 #include "vchart/ch2_tables.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -311,3 +313,35 @@ TEST(S57Tables, LookupsAnswerUnknownCodesQuietly) {
 }
 
 } // namespace
+
+// The attribute look-ups are indexed once: they must find what a search of
+// the table finds. By code, the first of rows 2..257 (codes 0 and 1 are
+// their own rows); by acronym, the first stored entry, with prefixes,
+// longer names, another case and an embedded end of string found nowhere.
+TEST(S57Tables, IndexedAttributeLookUpsFindWhatASearchFinds) {
+    const auto by_code = [](UINT16 code) -> const ATTRIBUTEENCODING2* {
+        if (code <= 1) return &sglAttributeEncodingTable[code];
+        for (SINT i = 2; i <= 257; ++i)
+            if (sglAttributeEncodingTable[i].usAttributeCode == code)
+                return &sglAttributeEncodingTable[i];
+        return nullptr;
+    };
+    for (SINT code = 0; code <= 1024; ++code)
+        ASSERT_EQ(ch2_attribute_entry(static_cast<UINT16>(code)),
+                  by_code(static_cast<UINT16>(code)))
+            << code;
+    EXPECT_EQ(ch2_attribute_entry(0xFFFF), nullptr);
+    const auto by_acronym = [](std::string_view a) -> UINT16 {
+        for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable)
+            if (e.cStorageType != 0 && a == e.cAcronym) return e.usAttributeCode;
+        return 0;
+    };
+    std::vector<std::string> names = {"",         "VALSO",     "VALSOUX", "valsou",
+                                      "ABCDEFGH", "ABCDEFGHI", "RESTRN"};
+    names.push_back(std::string("VALSOU\0", 7));
+    for (const ATTRIBUTEENCODING2& e : sglAttributeEncodingTable)
+        names.push_back(e.cAcronym);
+    for (const std::string& n : names)
+        ASSERT_EQ(pl_attribute_code(n), by_acronym(n)) << n;
+    EXPECT_NE(pl_attribute_code("VALSOU"), 0);
+}

@@ -267,7 +267,7 @@ TEST_F(Vectors, TheWritersEncodingDecodesToItsPoints) {
         BYTES body(steps.begin(), steps.end() - 1);
         const BYTES card =
             card_of({{static_cast<uint16_t>(pts[0].x), static_cast<uint16_t>(pts[0].y), body}});
-        for (SINT s : {-2, 0, 1, 3, 6}) {
+        for (SINT s : {-2, 0, 1, 2, 3, 4, 5, 6}) {
             const SINT ox = 29000, oy = 28000;
             const auto calls = decode(card, s, false, ox, oy);
             POINTS got;

@@ -150,6 +150,16 @@ void clip_run(POLY_CLIP_CONTEXT* c, const SINT* in, SINT n, SINT* next) {
     }
 }
 
+// Every vertex of the run within the box, edges included.
+bool inside(const GL_BOUNDINGBOX& w, const SINT* v, SINT n) {
+    bool in = true;
+    for (SINT i = 0; i < n; ++i) {
+        const SINT x = v[2 * i], y = v[2 * i + 1];
+        in &= x >= w.xmin && x <= w.xmax && y >= w.ymin && y <= w.ymax;
+    }
+    return in;
+}
+
 ERRORCODE to_filler(POLY_CLIP_CONTEXT* c) {
     return gr_PolyFillAddVertices(static_cast<GL_POLYFILL*>(c->pvFlushData), c->vlResult.point,
                                   c->vlResult.count);
@@ -220,6 +230,13 @@ SINT U_POLY_nClip(SINT nLeft, SINT nRight, SINT nTop, SINT nBottom, SINT* pzzVer
 ERRORCODE U_POLY_eClipSegment(GL_POLYFILL_PTR pzzPolyFill, SINT* pzzVertices, SINT izzNoVertices) {
     if (!pzzPolyFill || !pzzVertices || izzNoVertices < 1) return ERRORCODE_SUCCESS;
     const GL_BOUNDINGBOX& w = pzzPolyFill->polyctx.clipbox;
+    // A run wholly inside the window leaves the stages as it came, less its
+    // repeated vertices, which make no edge (the filler skips level ones):
+    // it goes to the filler whole. Near the end of the filler's room the
+    // counts handed over decide a refusal, so there the run takes the stages.
+    if (static_cast<S64>(pzzPolyFill->gtblnoedges) + izzNoVertices < GL_MAX_EDGES &&
+        inside(w, pzzVertices, izzNoVertices))
+        return gr_PolyFillAddVertices(pzzPolyFill, pzzVertices, izzNoVertices);
     POLY_CLIP_CONTEXT c;
     start(&c, w.xmin, w.xmax, w.ymax, w.ymin, to_filler, pzzPolyFill);
     SINT next;

@@ -94,6 +94,17 @@ void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow);
 ERRORCODE gf_DrawUndulatedLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1);
 ERRORCODE gf_DrawCrossLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1, SINT gap);
 
+// The polygon filler's edges [0, n) sorted by first row in place; FALSE when
+// the check-point asked to stop (asked once every 64 edges). The heap sort
+// moves the four columns at every step; the key sort, for up to
+// GL_KEY_SORT_EDGES edges (more go to the heap sort), sorts first row and
+// index as keys on the stack and moves each edge once. They may order edges
+// of the same first row differently, which the scan does not see: it takes
+// a row's edges in together and pairs edges by their sorted x.
+constexpr SINT GL_KEY_SORT_EDGES = 512;
+bool gf_HeapSortEdges(GL_EDGESTABLE* t, SINT n, GL_CHECKPOINT_FN check);
+bool gf_KeySortEdges(GL_EDGESTABLE* t, SINT n, GL_CHECKPOINT_FN check);
+
 // Filled rectangle: columns x..x+dx, rows row..row+drow inclusive.
 void gf_DrawRectangle(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow);
 

@@ -361,7 +361,8 @@ ERRORCODE gf_DrawSolidLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
         return GR_OK;
     }
     SINT drawLast = 0, skipFirst = 0;
-    if (clip) {
+    // Ends inside the clip area are what clipping leaves as they are.
+    if (clip && !(gf_Inside(gc, x0, row0) && gf_Inside(gc, x1, row1))) {
         const SINT ox0 = x0, or0 = row0, ox1 = x1, or1 = row1;
         if (!gf_ClipLine(gc, &x0, &row0, &x1, &row1, &drawLast, &skipFirst)) return GR_WARN_CLIPPED;
         if (ox0 != x0 || or0 != row0 || ox1 != x1 || or1 != row1 || skipFirst)
@@ -372,6 +373,21 @@ ERRORCODE gf_DrawSolidLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row
         gf_HorLine(gc, x0, row0, x1 - x0);
     } else if (bounded && x0 == x1 && !skipFirst) {
         gf_VertLine(gc, x0, row0, row1 - row0);
+    } else if (clip ? gf_Inside(gc, x0, row0) && gf_Inside(gc, x1, row1)
+                    : in_buffer(gc, x0, row0) && in_buffer(gc, x1, row1)) {
+        // Every point of the walk lies in the box of its ends, so none needs
+        // the test plot_checked makes; the colour, the mode and the rows'
+        // address are taken once rather than after every pixel's store.
+        const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, clip, 0));
+        U32* const buffer = gc->vsptr;
+        const ptrdiff_t rowsize = gc->scrdim.rowsize;
+        const U32 colour = gc->colour;
+        const UCHAR mode = gc->mode;
+        walk(l, [&](const WalkPoint& p) {
+            if (!(p.k == 0 && skipFirst))
+                gf_SetBit(buffer + p.r * rowsize + (p.x >> 1), static_cast<SINT>(p.x & 1) * 16,
+                          colour, mode);
+        });
     } else {
         const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, clip, 0));
         if (!l.whole()) res = GR_WARN_CLIPPED;
@@ -719,6 +735,16 @@ ERRORCODE gr_DrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y) {
 
 ERRORCODE gr_DrawRelLine(GR_CONTEXT* gc, SINT dx, SINT dy) {
     return gf_DrawRelLine(gc, dx, gf_Saturate(-S64{dy}));
+}
+
+ERRORCODE gr_DrawPolyline(GR_CONTEXT* gc, const SINT* xy, SINT points) {
+    for (SINT i = 0; i + 1 < points; ++i) {
+        // What gr_SetAbsPenPos does; its result is at most a warning.
+        gc->cp = {xy[2 * i], gf_RowOf(gc, xy[2 * i + 1])};
+        const ERRORCODE r = gf_DrawAbsLine(gc, xy[2 * i + 2], gf_RowOf(gc, xy[2 * i + 3]));
+        if (gr_Failed(r)) return r;
+    }
+    return GR_OK;
 }
 
 ERRORCODE gr_ClipAndDrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y, SINT clip) {

@@ -25,6 +25,10 @@ inline S64 saturate(__int128 v) {
     return static_cast<S64>(v);
 }
 
+inline S64 saturate(S64 v) {
+    return std::clamp(v, -kXLimit, kXLimit);
+}
+
 inline SINT clamp_row(S64 r) {
     return static_cast<SINT>(std::clamp<S64>(r, -kRowLimit, kRowLimit));
 }
@@ -63,19 +67,6 @@ void sift_down(GL_EDGESTABLE* t, SINT root, SINT n) {
         swap_edges(t, root, child);
         root = child;
     }
-}
-
-// In-place heap sort by first row; FALSE when the check-point asked to stop.
-bool sort_by_ymin(GL_EDGESTABLE* t, SINT n, GL_CHECKPOINT_FN check) {
-    for (SINT i = n / 2 - 1; i >= 0; --i)
-        sift_down(t, i, n);
-    SINT extractions = 0;
-    for (SINT end = n - 1; end > 0; --end) {
-        swap_edges(t, 0, end);
-        sift_down(t, 0, end);
-        if (++extractions % 64 == 0 && check && check()) return false;
-    }
-    return true;
 }
 
 // XOR of bits a..b-1 of one mask row.
@@ -190,10 +181,64 @@ void gf_HorLineWithPattern(GR_CONTEXT* gc, SINT x, SINT row, SINT len) {
     U32* rowp = gc->vsptr + static_cast<ptrdiff_t>(row) * gc->scrdim.rowsize;
     const U32 colour = gc->colour;
     const UCHAR mode = gc->mode;
-    for (SINT c = a; c <= b; ++c) {
-        if ((prow[j >> 3] >> (j & 7)) & 1) gf_SetBit(rowp + (c >> 1), (c & 1) * 16, colour, mode);
-        if (++j == info.width) j = 0;
+    // A pattern byte at a time: its columns that the span and the pattern's
+    // width take, and only its set bits written.
+    for (SINT c = a; c <= b;) {
+        const SINT n = std::min({8 - (j & 7), info.width - j, b - c + 1});
+        U32 bits = (static_cast<U32>(prow[j >> 3]) >> (j & 7)) & ((1u << n) - 1);
+        while (bits != 0) {
+            const SINT col = c + std::countr_zero(bits);
+            gf_SetBit(rowp + (col >> 1), (col & 1) * 16, colour, mode);
+            bits &= bits - 1;
+        }
+        c += n;
+        j += n;
+        if (j == info.width) j = 0;
     }
+}
+
+// ---- edge sorts ----------------------------------------------------------
+
+bool gf_HeapSortEdges(GL_EDGESTABLE* t, SINT n, GL_CHECKPOINT_FN check) {
+    for (SINT i = n / 2 - 1; i >= 0; --i)
+        sift_down(t, i, n);
+    SINT extractions = 0;
+    for (SINT end = n - 1; end > 0; --end) {
+        swap_edges(t, 0, end);
+        sift_down(t, 0, end);
+        if (++extractions % 64 == 0 && check && check()) return false;
+    }
+    return true;
+}
+
+bool gf_KeySortEdges(GL_EDGESTABLE* t, SINT n, GL_CHECKPOINT_FN check) {
+    if (n > GL_KEY_SORT_EDGES) return gf_HeapSortEdges(t, n, check);
+    for (SINT k = 64; k <= n - 1; k += 64)
+        if (check && check()) return false;
+    U64 keys[GL_KEY_SORT_EDGES];
+    bool sorted = true;
+    for (SINT i = 0; i < n; ++i) {
+        // Rows are held to +-kRowLimit, so the biased row fits in 32 bits.
+        keys[i] = (static_cast<U64>(t->ymin[i] + kRowLimit) << 32) | static_cast<U32>(i);
+        sorted = sorted && (i == 0 || t->ymin[i - 1] <= t->ymin[i]);
+    }
+    if (sorted) return true;
+    std::sort(keys, keys + n);
+    struct EDGE {
+        SINT ymin, ymax;
+        S64 xval, invslope;
+    };
+    EDGE copy[GL_KEY_SORT_EDGES];
+    for (SINT i = 0; i < n; ++i)
+        copy[i] = EDGE{t->ymin[i], t->ymax[i], t->xval[i], t->invslope[i]};
+    for (SINT i = 0; i < n; ++i) {
+        const EDGE& e = copy[keys[i] & 0xFFFFFFFFu];
+        t->ymin[i] = e.ymin;
+        t->ymax[i] = e.ymax;
+        t->xval[i] = e.xval;
+        t->invslope[i] = e.invslope;
+    }
+    return true;
 }
 
 // ---- fill context ---------------------------------------------------------
@@ -288,7 +333,7 @@ ERRORCODE gr_PolyFillProcess(GL_POLYFILL* pf, GL_CHECKPOINT_FN check) {
     }
     GL_EDGESTABLE* t = &pf->edgestable;
     GL_POLYFILLCTX& c = pf->polyctx;
-    if (!sort_by_ymin(t, n, check)) return GR_ERR_ABANDONED;
+    if (!gf_KeySortEdges(t, n, check)) return GR_ERR_ABANDONED;
 
     const bool grow = pf->status == GL_POLYFILL_USECLIP;
     const GL_BOUNDINGBOX& clip = c.clipbox;
@@ -351,8 +396,10 @@ ERRORCODE gr_PolyFillProcess(GL_POLYFILL* pf, GL_CHECKPOINT_FN check) {
                 b.xmax = std::max(b.xmax, static_cast<SINT>(right - 1));
             }
         }
+        // x is held to +-2^60 and a slope is under 2^42 (a 32-bit run times
+        // 1024): the sum cannot overflow 64 bits.
         for (SINT i = 0; i < active; ++i)
-            t->xval[i] = saturate(static_cast<__int128>(t->xval[i]) + t->invslope[i]);
+            t->xval[i] = saturate(t->xval[i] + t->invslope[i]);
         if (check && check()) return GR_ERR_ABANDONED;
         ++r;
     }

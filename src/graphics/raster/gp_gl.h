@@ -211,6 +211,11 @@ ERRORCODE gr_DrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y);
 // pen. The same pixels, a brush's joints written once.
 ERRORCODE gr_DrawJoinedAbsLine(GR_CONTEXT* gc, SINT fromX, SINT fromY, SINT x, SINT y);
 ERRORCODE gr_DrawRelLine(GR_CONTEXT* gc, SINT dx, SINT dy);
+// The segments between consecutive points of xy (x, y pairs), each drawn as
+// gr_SetAbsPenPos at its start and gr_DrawAbsLine to its end would draw it;
+// stops at the first failure and returns it, else GR_OK (a clipped segment
+// is no failure). The pen is left at the last point drawn to.
+ERRORCODE gr_DrawPolyline(GR_CONTEXT* gc, const SINT* xy, SINT points);
 ERRORCODE gr_ClipAndDrawAbsLine(GR_CONTEXT* gc, SINT x, SINT y, SINT clip);
 ERRORCODE gr_SmartDrawLine(GR_CONTEXT* gc, SINT clip, SINT x0, SINT y0, SINT x1, SINT y1);
 

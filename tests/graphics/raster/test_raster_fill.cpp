@@ -2,6 +2,8 @@
 // for pixel against an independent even-odd reference.
 #include "raster_canvas.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -81,6 +83,34 @@ Ring random_ring(std::mt19937& rng, int w, int h, int cx, int cy, int radius) {
 
 SINT stop_now() {
     return 1;
+}
+
+int s_checks = 0;
+SINT count_check() {
+    ++s_checks;
+    return 0;
+}
+
+// A ring of teeth hanging from one row: every edge but two starts there.
+Ring comb(int teeth, int x0, int top, int bottom) {
+    Ring r;
+    for (int i = 0; i < teeth; ++i) {
+        r.insert(r.end(), {x0 + 2 * i, top, x0 + 2 * i + 1, bottom});
+    }
+    r.insert(r.end(), {x0 + 2 * teeth, top, x0 + 2 * teeth, bottom - 5, x0, bottom - 5, x0, top});
+    return r;
+}
+
+// A ring of n edges zigzagging down and up between two columns.
+Ring zigzag(int n, int w, int h) {
+    Ring r;
+    for (int i = 0; i < n; ++i) {
+        r.push_back(i % 2 ? w - 3 : 2);
+        r.push_back(2 + (h - 4) * i / n);
+    }
+    r.push_back(r[0]);
+    r.push_back(r[1]);
+    return r;
 }
 
 } // namespace
@@ -264,4 +294,133 @@ TEST(RasterFill, StartOutsideTheMaskSkipsThePolygon) {
     EXPECT_EQ(gr_PolyFillProcess(f.pf.get(), nullptr), GR_WARN_NOTHING_FILL);
     for (U32 w : f.mask)
         EXPECT_EQ(w, 0u);
+}
+
+// The key sort and the heap sort of the filler's edges give the same rows in
+// the same order, move whole edges, ask the check-point as often (and stop
+// when it says so), and the scans of their orders fill the same mask, the
+// even-odd reference's: edges that mostly start on one row, an order sorted
+// already and one reversed, a lone triangle, rings beyond the mask, random
+// rings, and rings of as many edges as the key sort takes and one more.
+TEST(RasterFill, KeyAndHeapSortsOfTheEdgesFillAlike) {
+    constexpr int W = 96, H = 80;
+    std::mt19937 rng(7177);
+    std::vector<Ring> stacked, reversed, random;
+    for (int k = 0; k < 12; ++k)
+        stacked.push_back(Ring{10, 75 - 6 * k, 50, 75 - 6 * k, 30, 71 - 6 * k, 10, 75 - 6 * k});
+    reversed.assign(stacked.rbegin(), stacked.rend());
+    for (int k = 0; k < 5; ++k)
+        random.push_back(random_ring(rng, W, H, 48, 40, 45));
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+    } cases[] = {
+        {"comb", {comb(30, 10, 70, 20)}},
+        {"sorted", stacked},
+        {"reversed", reversed},
+        {"triangle", {Ring{10, 10, 50, 10, 30, 60, 10, 10}}},
+        {"beyond",
+         {Ring{-20, -30, 60, 120, 90, -10, -20, -30}, Ring{5, 200, 40, -90, 70, 200, 5, 200}}},
+        {"random", random},
+        {"key room", {zigzag(GL_KEY_SORT_EDGES, W, H)}},
+        {"past it", {zigzag(GL_KEY_SORT_EDGES + 1, W, H)}},
+    };
+    for (const auto& c : cases) {
+        Fill keyed(W, H), heaped(W, H);
+        for (Fill* f : {&keyed, &heaped}) {
+            gr_PolyFillStart(f->pf.get(), nullptr, 1);
+            for (const Ring& r : c.rings)
+                gr_PolyFillAddVertices(f->pf.get(), r.data(), static_cast<SINT>(r.size() / 2));
+        }
+        const SINT n = keyed.pf->gtblnoedges;
+        ASSERT_GT(n, 1) << c.name;
+        std::vector<std::array<S64, 4>> before;
+        const GL_EDGESTABLE& k = keyed.pf->edgestable;
+        const GL_EDGESTABLE& h = heaped.pf->edgestable;
+        for (SINT e = 0; e < n; ++e)
+            before.push_back({k.ymin[e], k.ymax[e], k.xval[e], k.invslope[e]});
+        s_checks = 0;
+        ASSERT_TRUE(gf_KeySortEdges(&keyed.pf->edgestable, n, count_check)) << c.name;
+        const int keyChecks = s_checks;
+        s_checks = 0;
+        ASSERT_TRUE(gf_HeapSortEdges(&heaped.pf->edgestable, n, count_check)) << c.name;
+        EXPECT_EQ(keyChecks, s_checks) << c.name;
+        EXPECT_EQ(keyChecks, (n - 1) / 64) << c.name;
+        std::vector<std::array<S64, 4>> after;
+        for (SINT e = 0; e < n; ++e) {
+            ASSERT_EQ(k.ymin[e], h.ymin[e]) << c.name << " edge " << e;
+            after.push_back({k.ymin[e], k.ymax[e], k.xval[e], k.invslope[e]});
+        }
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(before, after) << c.name;
+        // Stopped: both sorts give up when there was a check-point to ask.
+        Fill stopped(W, H);
+        gr_PolyFillStart(stopped.pf.get(), nullptr, 1);
+        for (const Ring& r : c.rings)
+            gr_PolyFillAddVertices(stopped.pf.get(), r.data(), static_cast<SINT>(r.size() / 2));
+        EXPECT_EQ(gf_KeySortEdges(&stopped.pf->edgestable, n, stop_now), n <= 64) << c.name;
+        EXPECT_EQ(gf_HeapSortEdges(&stopped.pf->edgestable, n, stop_now), n <= 64) << c.name;
+
+        ASSERT_EQ(gr_PolyFillProcess(keyed.pf.get(), nullptr), GR_OK) << c.name;
+        ASSERT_EQ(gr_PolyFillProcess(heaped.pf.get(), nullptr), GR_OK) << c.name;
+        EXPECT_EQ(keyed.mask, heaped.mask) << c.name;
+        const GL_BOUNDINGBOX& a = keyed.pf->polyctx.scrbox;
+        const GL_BOUNDINGBOX& b = heaped.pf->polyctx.scrbox;
+        EXPECT_EQ((std::array<SINT, 4>{a.xmin, a.ymin, a.xmax, a.ymax}),
+                  (std::array<SINT, 4>{b.xmin, b.ymin, b.xmax, b.ymax}))
+            << c.name;
+        const auto ref = reference(c.rings, W, H);
+        for (int r = 0; r < H; ++r)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(keyed.bit(x, r), ref[r][x]) << c.name << " at " << x << ", " << r;
+    }
+}
+
+// An area-pattern span writes a pattern byte's set bits at a time: it must
+// write what testing every column writes (column c takes bit c mod width of
+// the pattern row, bit (j & 7) of byte j / 8), for patterns narrower than a
+// byte, of a byte, of a byte and a part and of three, spans starting and
+// ending inside a byte and on either half of a word, given backwards too,
+// in every write mode.
+TEST(RasterFill, PatternSpansWriteWhatEachColumnsBitSays) {
+    static const UCHAR narrow[3] = {0x15, 0x0A, 0x1F};
+    static const UCHAR one[2] = {0xA5, 0x3C};
+    static const UCHAR twelve[4] = {0x81, 0x0F, 0x7E, 0x0A};
+    static const UCHAR wide[6] = {0x01, 0x80, 0xFF, 0x00, 0x10, 0x42};
+    const struct {
+        const UCHAR* data;
+        SINT width, height;
+    } patterns[] = {{narrow, 5, 3}, {one, 8, 2}, {twelve, 12, 2}, {wide, 24, 2}};
+    constexpr PTTRNTYPE kSlot = 14;
+    for (const auto& p : patterns) {
+        const SINT rowBytes = (p.width + 7) / 8;
+        gr_InitPattern(p.data, kSlot, p.width, p.height, rowBytes * p.height);
+        for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR})
+            for (SINT x : {0, 1, 3, 7, 8, 13})
+                for (SINT len : {1, 2, 5, 9, 17, 40, -1, -6, -13})
+                    for (SINT row : {0, 2, 5}) {
+                        if (len < 0 && x + len + 1 < 0) continue;
+                        RasterCanvas span(64, 6), pixels(64, 6);
+                        for (RasterCanvas* c : {&span, &pixels}) {
+                            for (size_t i = 0; i < c->buf.size(); ++i)
+                                c->buf[i] = 0x5A5A3C3Cu * static_cast<U32>(i + 1);
+                            gr_SetPatternType(&c->gc, kSlot);
+                            gr_SetPatternStatus(&c->gc, 1);
+                            c->gc.mode = mode;
+                            c->gc.colour = 0x9C31;
+                        }
+                        gf_HorLineWithPattern(&span.gc, x, row, len);
+                        const SINT a = len > 0 ? x : x + len + 1, b = len > 0 ? x + len - 1 : x;
+                        const SINT logical = (6 - 1 - row) % p.height;
+                        const UCHAR* prow = p.data + (p.height - 1 - logical) * rowBytes;
+                        for (SINT c = a; c <= b; ++c) {
+                            const SINT j = c % p.width;
+                            if ((prow[j / 8] >> (j % 8)) & 1) gf_PutPixel(&pixels.gc, c, row);
+                        }
+                        ASSERT_EQ(span.buf, pixels.buf)
+                            << "width " << p.width << " mode " << int(mode) << " x " << x << " len "
+                            << len << " row " << row;
+                    }
+    }
 }

@@ -329,3 +329,111 @@ TEST(RasterLines, JoinedPolylinesMatchThePlainOnes) {
                     EXPECT_EQ(joined.gc.cp.py, plain.gc.cp.py);
                 }
 }
+
+// A solid line whose ends lie in the clip area (or, unclipped, in the
+// buffer) is walked without a test per pixel. It writes what the tested
+// walk of the patterned line writes with a pattern of all ones: ends on the
+// clip area's corners and borders and inside it, lines cut to it from
+// outside, in every write mode, clipped and unclipped, in a clip area
+// smaller than the buffer and in the whole buffer; with the same result and
+// pen.
+TEST(RasterLines, SolidLinesWriteWhatTheTestedWalkWrites) {
+    static const UCHAR ones[] = {0xFF};
+    constexpr PTTRNTYPE kOnes = 7;
+    gr_InitPattern(ones, kOnes, 8, 1, 1);
+    constexpr int W = 40, H = 30;
+    struct AREA {
+        SINT x, y, w, h; // gr_SetClipArea's arguments
+    };
+    for (const AREA& area : {AREA{6, 5, 25, 18}, AREA{0, H - 1, W, H}}) {
+        RasterCanvas probe(W, H);
+        gr_SetClipArea(&probe.gc, area.x, area.y, area.w, area.h);
+        const SINT L = probe.gc.cliporig.px, T = probe.gc.cliporig.py;
+        const SINT R = probe.gc.cliplim.px, B = probe.gc.cliplim.py;
+        const SINT mx = (L + R) / 2, mr = (T + B) / 2;
+        const std::vector<std::pair<SINT, SINT>> ends = {
+            {L, T},         {R, T},         {L, B},         {R, B},
+            {mx, T},        {mx, B},        {L, mr},        {R, mr},
+            {mx, mr},       {L + 1, T + 2}, {L + 2, T + 1}, {mx + 3, mr},
+            {L - 7, T + 3}, {R + 5, B - 2}, {L + 4, B + 9}, {R + 30, T - 20}};
+        for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR})
+            for (SINT clip : {0, 1})
+                for (const auto& [x0, r0] : ends)
+                    for (const auto& [x1, r1] : ends) {
+                        RasterCanvas solid(W, H), tested(W, H);
+                        for (RasterCanvas* c : {&solid, &tested}) {
+                            for (size_t i = 0; i < c->buf.size(); ++i)
+                                c->buf[i] = 0x5A5A3C3Cu * static_cast<U32>(i + 1);
+                            gr_SetClipArea(&c->gc, area.x, area.y, area.w, area.h);
+                            c->gc.mode = mode;
+                            c->gc.colour = 0x9C31;
+                        }
+                        gr_SetPatternType(&tested.gc, kOnes);
+                        gr_SetPatternStatus(&tested.gc, 1);
+                        const ERRORCODE a = gf_DrawSolidLine(&solid.gc, x0, r0, x1, r1, clip);
+                        const ERRORCODE b = gf_DrawPttrnLine(&tested.gc, x0, r0, x1, r1, clip);
+                        const auto at = [&] {
+                            return testing::Message()
+                                   << int(mode) << " clip " << clip << " (" << x0 << ", " << r0
+                                   << ") to (" << x1 << ", " << r1 << ")";
+                        };
+                        ASSERT_EQ(solid.buf, tested.buf) << at();
+                        EXPECT_EQ(a, b) << at();
+                        EXPECT_EQ(solid.gc.cp.px, tested.gc.cp.px) << at();
+                        EXPECT_EQ(solid.gc.cp.py, tested.gc.cp.py) << at();
+                    }
+    }
+}
+
+// A polyline draws what its segments drawn one by one from a pen set at each
+// start draw: solid, patterned and brush lines, in every write mode, with
+// points off the picture and far away, runs of none, one and two points;
+// with the same result and pen.
+TEST(RasterLines, APolylineDrawsWhatItsSegmentsDraw) {
+    static const UCHAR dashes[] = {0x3C};
+    constexpr PTTRNTYPE kDashes = 8;
+    gr_InitPattern(dashes, kDashes, 8, 1, 1);
+    const std::vector<SINT> zigzag = {2,  3,  30, 3,  31, 4, 31, 25, 5, 40, -9,         12,
+                                      18, 18, 18, 18, 60, 7, 44, -6, 3, 3,  2147483647, 9};
+    const std::vector<std::vector<SINT>> runs = {
+        {}, {7, 7}, {4, 5, 20, 17}, zigzag, {-20, 5, 50, 5, 50, -8, -20, 40}};
+    enum class TOOL { Solid, Pattern, Brush };
+    for (TOOL tool : {TOOL::Solid, TOOL::Pattern, TOOL::Brush})
+        for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR})
+            for (const auto& run : runs) {
+                RasterCanvas whole(48, 32), parts(48, 32);
+                for (RasterCanvas* c : {&whole, &parts}) {
+                    for (size_t i = 0; i < c->buf.size(); ++i)
+                        c->buf[i] = 0x5A5A3C3Cu * static_cast<U32>(i + 1);
+                    gr_SetClipArea(&c->gc, 1, 30, 44, 27);
+                    c->gc.mode = mode;
+                    c->gc.colour = 0x9C31;
+                    if (tool == TOOL::Pattern) {
+                        gr_SetPatternType(&c->gc, kDashes);
+                        gr_SetPatternStatus(&c->gc, 1);
+                    }
+                    if (tool == TOOL::Brush) {
+                        gr_SetDrawingTool(&c->gc, BRUSH);
+                        gr_SetPixelSize(&c->gc, 3);
+                    }
+                }
+                const SINT points = static_cast<SINT>(run.size() / 2);
+                const ERRORCODE got = gr_DrawPolyline(&whole.gc, run.data(), points);
+                ERRORCODE want = GR_OK;
+                for (SINT i = 0; i + 1 < points && !gr_Failed(want); ++i) {
+                    gr_SetAbsPenPos(&parts.gc, run[2 * i], run[2 * i + 1]);
+                    const ERRORCODE r = gr_DrawAbsLine(&parts.gc, run[2 * i + 2], run[2 * i + 3]);
+                    if (gr_Failed(r)) want = r;
+                }
+                const auto at = [&] {
+                    return testing::Message()
+                           << "tool " << int(tool) << " mode " << int(mode) << " points " << points;
+                };
+                ASSERT_EQ(whole.buf, parts.buf) << at();
+                EXPECT_EQ(got, want) << at();
+                EXPECT_EQ(whole.gc.cp.px, parts.gc.cp.px) << at();
+                EXPECT_EQ(whole.gc.cp.py, parts.gc.cp.py) << at();
+                EXPECT_EQ(whole.gc.ptrnattrib.curbyte, parts.gc.ptrnattrib.curbyte) << at();
+                EXPECT_EQ(whole.gc.ptrnattrib.curbit, parts.gc.ptrnattrib.curbit) << at();
+            }
+}
