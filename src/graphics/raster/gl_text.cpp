@@ -4,6 +4,7 @@
 
 #include "core/runtime/byte_cursor.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -41,8 +42,15 @@ struct PixelWriter {
             res = GR_WARN_CLIPPED;
             return;
         }
+        put_inside(x, row, colour);
+    }
+    void put_inside(S64 x, S64 row, GL_COLOUR colour) {
         U32* w = base + static_cast<ptrdiff_t>(row) * stride + (x >> 1);
         gf_SetBit(w, static_cast<SINT>(x & 1) * 16, colour, mode);
+    }
+    // Whether columns x0..x1 of rows r0..r1 all lie in the clip area.
+    bool holds(S64 x0, S64 x1, S64 r0, S64 r1) const {
+        return x0 >= L && x1 <= R && r0 >= T && r1 <= B;
     }
 };
 
@@ -93,6 +101,21 @@ ERRORCODE gf_PrintFastChar(GR_CONTEXT* gc, UCHAR c) {
     const bool transparent = gc->transpflag != 0;
     PixelWriter out(gc);
     const S64 px = gc->cp.px, pr = gc->cp.py;
+    if (transparent && w > 0 && out.holds(px, px + w - 1, pr - (f->PixHeight - 1), pr)) {
+        // A transparent glyph wholly in the clip area (most of a chart's
+        // soundings and labels): its set bits only, found a byte at a time.
+        for (SINT i = 0; i < f->PixHeight; ++i) {
+            const UCHAR* bits = g + 1 + i * f->RowSize;
+            for (SINT b = 0; 8 * b < w; ++b) {
+                U32 v = bits[b];
+                if (8 * b + 8 > w) v &= (1u << (w - 8 * b)) - 1;
+                for (; v != 0; v &= v - 1)
+                    out.put_inside(px + 8 * b + std::countr_zero(v), pr - i, ink);
+            }
+        }
+        gc->cp.px = gf_Saturate(px + w);
+        return out.res;
+    }
     for (SINT i = 0; i < f->PixHeight; ++i)
         for (SINT j = 0; j < w; ++j) {
             if (glyph_bit(f, g, i, j))
@@ -263,6 +286,12 @@ ERRORCODE gf_PrintFastBitmap(GR_CONTEXT* gc, SINT entry) {
     const UCHAR* e = select_entry(gc, entry);
     PixelWriter out(gc);
     const S64 px = gc->cp.px, pr = gc->cp.py;
+    const BITMAP_INFO& t = BitmapInfo[gc->bmpattrib.type];
+    if (t.width > 0 && out.holds(px, px + t.width - 1, pr - (t.height - 1), pr)) {
+        for_each_bitmap_pixel(
+            gc, e, [&](SINT i, SINT j, GL_COLOUR c) { out.put_inside(px + j, pr - i, c); });
+        return out.res;
+    }
     for_each_bitmap_pixel(gc, e, [&](SINT i, SINT j, GL_COLOUR c) { out.put(px + j, pr - i, c); });
     return out.res;
 }

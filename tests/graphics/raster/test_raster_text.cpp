@@ -125,6 +125,72 @@ TEST(RasterText, FastGlyphFillsItsCellAndAdvances) {
     EXPECT_EQ(c.gc.cp.px, 48);
 }
 
+// A transparent glyph writes its ink, through the write mode, on exactly
+// the pixels its rows' bits set and nowhere else: every character of the
+// three fonts, wholly inside the clip area, inside it to the pixel, and
+// with one column or row of its cell cut off at each side, in every write
+// mode; a glyph that loses ink to the cut warns.
+TEST(RasterText, TransparentGlyphsWriteTheirBitsInEveryModeAndClip) {
+    Fonts& f = fonts();
+    const FONT* table[] = {&f.f9, &f.f11, &f.f15};
+    struct CLIP {
+        int x0, x1, r0, r1; // columns and rows kept, inclusive
+    };
+    const U16 ink = 0x9C31;
+    constexpr int kX = 20, kTop = 34; // the cell's left column and its first row from the top
+    for (int type = 0; type < 3; ++type) {
+        const FONT& font = *table[type];
+        const int h = font.PixHeight;
+        for (int ch = 32; ch < 127; ++ch) {
+            const UCHAR* e = font.TablePtr + 4 * ch;
+            const UCHAR* g = font.TablePtr + (e[0] | e[1] << 8 | e[2] << 16 | U32{e[3]} << 24);
+            const int w = std::min<int>(g[0], font.PixWidth);
+            const int last = kX + w - 1, bottom = kTop, top = kTop - (h - 1);
+            const CLIP clips[] = {{0, 39, 0, 39},       {kX, last, top, bottom},
+                                  {kX + 1, 39, 0, 39},  {0, last - 1, 0, 39},
+                                  {0, 39, top + 1, 39}, {0, 39, 0, bottom - 1}};
+            for (const CLIP& k : clips)
+                for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_AND, GR_MODE_OR, GR_MODE_XOR}) {
+                    RasterCanvas c(40, 40);
+                    for (size_t i = 0; i < c.buf.size(); ++i)
+                        c.buf[i] = 0x5A5A3C3Cu * static_cast<U32>(i + 1);
+                    const std::vector<U32> before = c.buf;
+                    gr_SetFontType(&c.gc, type);
+                    gr_SetTranspAttr(&c.gc, 1, 0);
+                    // The clip area in logical units: y counts up from the bottom row.
+                    gr_SetClipArea(&c.gc, k.x0, 39 - k.r1, k.x1 - k.x0 + 1, k.r1 - k.r0 + 1);
+                    c.gc.colour = ink;
+                    c.gc.mode = mode;
+                    c.gc.cp = {kX, kTop};
+                    const ERRORCODE res = gf_PrintFastChar(&c.gc, static_cast<UCHAR>(ch));
+                    bool cut = false;
+                    for (int r = 0; r < 40; ++r)
+                        for (int x = 0; x < 40; ++x) {
+                            const U32 word = before[static_cast<size_t>(r) * 20 + x / 2];
+                            const U16 was = static_cast<U16>((x & 1) ? word >> 16 : word);
+                            const int i = kTop - r, j = x - kX;
+                            const bool bit = i >= 0 && i < h && j >= 0 && j < w &&
+                                             ((g[1 + i * font.RowSize + (j >> 3)] >> (j & 7)) & 1);
+                            const bool in = x >= k.x0 && x <= k.x1 && r >= k.r0 && r <= k.r1;
+                            cut = cut || (bit && !in);
+                            U16 want = was;
+                            if (bit && in)
+                                want = mode == GR_MODE_REPLACE ? ink
+                                       : mode == GR_MODE_AND   ? was & ink
+                                       : mode == GR_MODE_OR    ? was | ink
+                                                               : was ^ ink;
+                            ASSERT_EQ(c.at(x, r), want)
+                                << "font " << type << " char " << ch << " clip " << k.x0 << ".."
+                                << k.x1 << " x " << k.r0 << ".." << k.r1 << " mode " << int(mode)
+                                << " at " << x << ", " << r;
+                        }
+                    EXPECT_EQ(res, cut ? GR_WARN_CLIPPED : GR_OK) << type << " " << ch;
+                    EXPECT_EQ(c.gc.cp.px, kX + w);
+                }
+        }
+    }
+}
+
 TEST(RasterText, GeneralGlyphMatchesTheFastOneAndTurns) {
     fonts();
     RasterCanvas fast(100, 100), zoomed(100, 100), left(100, 100), right(100, 100);
