@@ -1,11 +1,13 @@
 #include "graphics/graphics.h"
 #include "graphics/g_internal.h"
+#include "graphics/icons.h"
 #include "graphics/u_rle_nibble.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 using namespace g_internal;
@@ -153,26 +155,51 @@ template <typename Run> size_t decode_transparent_runs(const ICON* pIcon, U8 tco
 
 // The decoded runs of the icons a thread draws, so that an icon drawn
 // thousands of times a frame (the waypoints of a busy chart) is decoded once.
-// Each use checks the entry against the icon record and the code bytes it
-// came from, so a record reused for another picture (one on the stack) is
-// never drawn stale. Per thread, so no lock. Only icons up to 32 x 32 pixels
-// are kept: an entry holds at most one 8-byte run a pixel plus its code, so
-// the 256 entries hold at most about 2.3 MB; the unit's icons take well under
-// a kilobyte each.
+// Each use of a caller's icon checks the entry against the icon record and
+// the code bytes it came from, so a record reused for another picture (one
+// on the stack) is never drawn stale. Per thread, so no lock. Only icons up
+// to 32 x 32 pixels are kept: an entry holds at most one 8-byte run a pixel,
+// its blocks of eight pixels (under 6 bytes a pixel) and its code, so the
+// 256 entries hold at most about 4 MB; the unit's icons take two kilobytes
+// or so each.
 struct IconRun {
     S16 nX, nY, len;
     U8 index;
 };
+// Eight pixels of an icon row from column nX: the palette index of each and
+// which are drawn.
+struct IconBlock {
+    S16 nX, nY;
+    U8 drawn; // bit k: pixel nX + k
+    U8 index[8];
+};
+// A block's pixels as 16-bit lanes, four to a word in memory order: the
+// drawn ones set in `mask`, their colours in `colour`.
+struct BlockLanes {
+    U64 mask[2];
+    U64 colour[2];
+};
 struct DecodedIcon {
     const ICON* icon = nullptr;
+    // One of the program's own icons: its record and code are constants.
+    bool constant = false;
     ICON record{};
     U8 tcolor = 0;
     std::vector<U8> code;
     std::vector<IconRun> runs;
+    std::vector<IconBlock> blocks;
+    // The blocks' lanes in the colours of the palette they were made with
+    // (its entries for the indexes the icon draws, bit i of `used`).
+    std::vector<BlockLanes> lanes;
+    const COLOR* lanes_palette = nullptr;
+    std::array<COLOR, 16> lanes_colours{};
+    U16 used = 0;
 };
 constexpr size_t kDecodedIcons = 256;
 constexpr S32 kMaxDecodedSide = 32;
+constexpr size_t kWays = 4;
 thread_local std::array<DecodedIcon, kDecodedIcons> t_decoded;
+thread_local size_t t_evict = 0;
 
 bool same_record(const ICON& a, const ICON& b) {
     return a.pBitmap == b.pBitmap && a.pMask == b.pMask && a.nWidth == b.nWidth &&
@@ -188,28 +215,109 @@ bool same_code(const std::vector<U8>& kept, const U8* code) {
     return true;
 }
 
+// TRUE for an icon of the program's own set: a constant record over
+// constant code, that no caller can change.
+bool own_icon(const ICON* pIcon) {
+    static const std::vector<const ICON*> s_sorted = [] {
+        std::vector<const ICON*> v(g_apIconList, g_apIconList + G_ICON_COUNT);
+        std::sort(v.begin(), v.end(), std::less<>());
+        return v;
+    }();
+    return std::binary_search(s_sorted.begin(), s_sorted.end(), pIcon, std::less<>());
+}
+
+// The runs cut into blocks of eight pixels of a row, the empty ones left
+// out, in the order of the runs.
+void make_blocks(DecodedIcon& e) {
+    const S32 per_row = (e.record.nWidth + 7) / 8;
+    std::vector<IconBlock> grid(static_cast<size_t>(per_row) * e.record.nHeight);
+    e.used = 0;
+    for (const IconRun& r : e.runs) {
+        for (S32 x = r.nX; x < r.nX + r.len; ++x) {
+            IconBlock& b = grid[static_cast<size_t>(r.nY) * per_row + x / 8];
+            b.drawn |= static_cast<U8>(1u << (x % 8));
+            b.index[x % 8] = r.index;
+        }
+        e.used |= static_cast<U16>(1u << r.index);
+    }
+    e.blocks.clear();
+    for (S32 nY = e.record.nHeight - 1; nY >= 0; --nY)
+        for (S32 k = 0; k < per_row; ++k) {
+            IconBlock b = grid[static_cast<size_t>(nY) * per_row + k];
+            if (b.drawn == 0) continue;
+            b.nX = static_cast<S16>(8 * k);
+            b.nY = static_cast<S16>(nY);
+            e.blocks.push_back(b);
+        }
+    e.lanes.clear();
+    e.lanes_palette = nullptr;
+}
+
+// The blocks' lanes in the palette's colours, made again when the palette
+// or one of the entries the icon draws has changed since.
+const std::vector<BlockLanes>& lanes_in(DecodedIcon& e, const COLOR* pal) {
+    bool same = e.lanes_palette == pal && e.lanes.size() == e.blocks.size();
+    for (U32 i = 0; same && i < 16; ++i)
+        if ((e.used >> i) & 1u) same = e.lanes_colours[i] == pal[i];
+    if (same) return e.lanes;
+    e.lanes_palette = pal;
+    for (U32 i = 0; i < 16; ++i)
+        e.lanes_colours[i] = ((e.used >> i) & 1u) ? pal[i] : 0;
+    e.lanes.resize(e.blocks.size());
+    for (size_t n = 0; n < e.blocks.size(); ++n) {
+        const IconBlock& b = e.blocks[n];
+        BlockLanes l{};
+        for (U32 k = 0; k < 8; ++k) {
+            if (((b.drawn >> k) & 1u) == 0) continue;
+            const U32 shift = 16 * (k % 4);
+            l.mask[k / 4] |= U64{0xFFFF} << shift;
+            l.colour[k / 4] |= U64{e.lanes_colours[b.index[k]]} << shift;
+        }
+        e.lanes[n] = l;
+    }
+    return e.lanes;
+}
+
 // The runs of a transparent run-length icon, decoded now or kept from
 // before; nullptr for an icon too large to keep.
-const DecodedIcon* decoded_icon(const ICON* pIcon, U8 tcolor) {
+DecodedIcon* decoded_icon(const ICON* pIcon, U8 tcolor) {
     if (pIcon->nWidth > kMaxDecodedSide || pIcon->nHeight > kMaxDecodedSide) return nullptr;
+    // An icon may sit in any of kWays entries from its hashed one: icons
+    // drawn in turn (the waypoints of a chart, each with its own symbol)
+    // whose hashes meet would otherwise take each other's entry at every
+    // draw and be decoded again each time.
     const auto slot =
         static_cast<size_t>((reinterpret_cast<uintptr_t>(pIcon) * 0x9E3779B97F4A7C15ull) >> 56);
-    DecodedIcon& e = t_decoded[slot % kDecodedIcons];
+    DecodedIcon* e = nullptr;
+    for (size_t k = 0; k < kWays && e == nullptr; ++k) {
+        DecodedIcon& way = t_decoded[(slot + k) % kDecodedIcons];
+        if (way.icon == pIcon) e = &way;
+    }
     const auto* code = static_cast<const U8*>(pIcon->pBitmap);
-    if (e.icon == pIcon && same_record(e.record, *pIcon) && e.tcolor == tcolor &&
-        same_code(e.code, code))
-        return &e;
-    e.icon = pIcon;
-    e.record = *pIcon;
-    e.tcolor = tcolor;
-    e.runs.clear();
+    if (e != nullptr && e->tcolor == tcolor &&
+        (e->constant || (same_record(e->record, *pIcon) && same_code(e->code, code))))
+        return e;
+    if (e == nullptr) {
+        // A free entry, else the ways are taken in turn.
+        for (size_t k = 0; k < kWays && e == nullptr; ++k) {
+            DecodedIcon& way = t_decoded[(slot + k) % kDecodedIcons];
+            if (way.icon == nullptr) e = &way;
+        }
+        if (e == nullptr) e = &t_decoded[(slot + t_evict++ % kWays) % kDecodedIcons];
+    }
+    e->icon = pIcon;
+    e->constant = own_icon(pIcon);
+    e->record = *pIcon;
+    e->tcolor = tcolor;
+    e->runs.clear();
     const size_t used =
         decode_transparent_runs(pIcon, tcolor, [&](S32 nX, S32 nY, S32 len, U8 index) {
-            e.runs.push_back(
+            e->runs.push_back(
                 IconRun{static_cast<S16>(nX), static_cast<S16>(nY), static_cast<S16>(len), index});
         });
-    e.code.assign(code, code + used);
-    return &e;
+    e->code.assign(code, code + used);
+    make_blocks(*e);
+    return e;
 }
 
 // The quarter turn a put function stands for, or -1 for any other.
@@ -294,14 +402,18 @@ void G_ICON_vDecompressAndPutIndirect(BITMAP* pDest, const ICON* pIcon, const PO
         if (pIcon->pMask == nullptr) return;
         const U8 tcolor = *static_cast<const U8*>(pIcon->pMask);
         const COLOR* pal = s_pcolorLookup;
-        if (const DecodedIcon* d = decoded_icon(pIcon, tcolor)) {
-            if (put.upright_inside(w, h)) {
-                // The common case (a waypoint on the chart): every run is a
-                // row piece inside the clip.
-                for (const IconRun& r : d->runs)
-                    std::fill_n(
-                        at(pDest, static_cast<S32>(put.ax + r.nX), static_cast<S32>(put.ay + r.nY)),
-                        r.len, pal[r.index]);
+        if (DecodedIcon* d = decoded_icon(pIcon, tcolor)) {
+            if (put.upright_inside((w + 7) / 8 * 8, h)) {
+                // The common case (a waypoint on the chart): every block of
+                // eight pixels lies inside the clip and is written whole,
+                // its clear pixels as they were.
+                const std::vector<BlockLanes>& lanes = lanes_in(*d, pal);
+                for (size_t n = 0; n < lanes.size(); ++n) {
+                    const IconBlock& b = d->blocks[n];
+                    put_lanes(
+                        at(pDest, static_cast<S32>(put.ax + b.nX), static_cast<S32>(put.ay + b.nY)),
+                        lanes[n].mask, lanes[n].colour);
+                }
                 return;
             }
             for (const IconRun& r : d->runs)

@@ -4,6 +4,8 @@
 #include "graphics/g_types.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace g_internal {
 
@@ -84,11 +86,31 @@ inline COLOR rgb888_to_565(U32 red, U32 green, U32 blue) {
     return static_cast<COLOR>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
 }
 
+// Eight pixels from q at once: those whose 16-bit lane is set in mask take
+// that lane of colour, the others keep theirs. Lanes run four to a word in
+// memory order, words lo then hi.
+inline void put_lanes(COLOR* q, const U64 mask[2], const U64 colour[2]) {
+    static_assert(std::endian::native == std::endian::little, "lanes are in memory order");
+    U64 lo, hi;
+    std::memcpy(&lo, q, 8);
+    std::memcpy(&hi, q + 4, 8);
+    lo = (lo & ~mask[0]) | (colour[0] & mask[0]);
+    hi = (hi & ~mask[1]) | (colour[1] & mask[1]);
+    std::memcpy(q, &lo, 8);
+    std::memcpy(q + 4, &hi, 8);
+}
+
 // Horizontal span in logical row y from x0 to x1 (any order), clipped.
 void hspan(const BITMAP* b, S32 x0, S32 x1, S32 y, COLOR color);
 void hspan_alpha(const BITMAP* b, S32 x0, S32 x1, S32 y, COLOR color, U8 alpha);
 void vspan(const BITMAP* b, S32 x, S32 y0, S32 y1, COLOR color);
 void vspan_alpha(const BITMAP* b, S32 x, S32 y0, S32 y1, COLOR color, U8 alpha);
+
+// The glyphs of a string in a bitmap font with a glyph table, the anchor
+// advanced past each: what G_FONTS_vPut draws character by character, with
+// the clip and the rows worked out once. Every pointer is valid.
+void put_text(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+              const BYTE* pString);
 
 } // namespace g_internal
 

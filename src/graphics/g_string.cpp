@@ -1,4 +1,5 @@
 #include "graphics/graphics.h"
+#include "graphics/g_internal.h"
 
 U32 G_STRING_u32GetHeight(const FONT_DEF* pFont) {
     return G_FONTS_u32GetHeight(pFont);
@@ -15,6 +16,11 @@ U32 G_STRING_u32GetWidth(const FONT_DEF* pFont, const BYTE* pString) {
 void G_STRING_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                    const BYTE* pString) {
     if (pString == nullptr) return;
+    if (pDest != nullptr && pAnchor != nullptr && pFont != nullptr &&
+        pFont->ppCharDesc != nullptr) {
+        g_internal::put_text(pDest, colorFont, pAnchor, pFont, pString);
+        return;
+    }
     for (; *pString != 0; ++pString) {
         G_FONTS_vPut(pDest, colorFont, pAnchor, pFont, *pString);
         pAnchor->x =

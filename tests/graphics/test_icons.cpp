@@ -213,8 +213,14 @@ TEST_F(IconTest, RunsDrawWhatThePixelsDrawInEveryTurnAndClip) {
         const ICON* icon = g_apIconList[i];
         if (icon->eCompression != ICON_RLE_TRANSPARENT_COLOR) continue;
         SCOPED_TRACE(g_apIconNames[i]);
+        // Upright and whole, with the blocks of eight pixels it is written
+        // in ending on the last column, and one pixel further right.
+        const S32 blocks = (icon->nWidth + 7) / 8 * 8;
+        std::vector<POINT> at_edges(std::begin(anchors), std::end(anchors));
+        at_edges.push_back(POINT{static_cast<S32>(W) - blocks, 4});
+        at_edges.push_back(POINT{static_cast<S32>(W) - blocks + 1, 4});
         for (int rot = 0; rot < 4; ++rot)
-            for (const POINT& at : anchors) {
+            for (const POINT& at : at_edges) {
                 Canvas want(W, H, 0x7777), first(W, H, 0x7777), again(W, H, 0x7777);
                 int r = rot;
                 G_ICON_vDecompressAndPutIndirect(want.bm(), icon, &at, own_rot_put, &r);
@@ -228,6 +234,50 @@ TEST_F(IconTest, RunsDrawWhatThePixelsDrawInEveryTurnAndClip) {
             }
     }
     EXPECT_GT(compared, 200 * 4 * 5);
+}
+
+TEST_F(IconTest, KeptIconsFollowThePaletteAndAClipInsideTheBitmap) {
+    // The kept blocks hold colours: a palette changed in place, or another
+    // palette, must show at the next draw. And a clip short of the bitmap's
+    // edges cuts the blocks as the pixel path does.
+    constexpr U32 W = 40, H = 30;
+    const ICON* icon = &Waypoint1_icon;
+    int upright = 0;
+    for (const S32 right : {static_cast<S32>(W) - 1, 24, 22, 21}) {
+        for (int round = 0; round < 3; ++round) {
+            COLOR other[16];
+            for (int i = 0; i < 16; ++i) {
+                palette_[i] = static_cast<COLOR>(0x1000 + 0x100 * round + i);
+                other[i] = static_cast<COLOR>(0x2000 + 0x100 * round + i);
+            }
+            for (const COLOR* pal : {palette_, other}) {
+                G_ICON_vSetIconPalette(pal);
+                Canvas want(W, H, 0x7777), got(W, H, 0x7777);
+                for (Canvas* c : {&want, &got}) {
+                    c->bm()->s32ClipRight = right;
+                    c->bm()->s32ClipBottom = 3;
+                }
+                const POINT at{7, 4};
+                G_ICON_vDecompressAndPutIndirect(want.bm(), icon, &at, own_rot_put, &upright);
+                G_ICON_vPut(got.bm(), icon, &at);
+                ASSERT_TRUE(same_pixels(want, got, W, H))
+                    << "clip right " << right << " round " << round
+                    << (pal == other ? " other palette" : "");
+            }
+        }
+    }
+    G_ICON_vSetIconPalette(palette_);
+    // In the last pixels of a buffer with nothing after it, the blocks of
+    // an icon drawn to its bottom right column (this one's bottom row
+    // reaches past its eighth column) would end past the buffer: the
+    // sanitizer build sees such a write.
+    std::vector<U32> exact(W * H / 2);
+    BITMAP b{};
+    G_BUFFERS_pCreateBitmap(W, H, &b, exact.data());
+    const POINT corner{static_cast<S32>(W) - Wpt_home_icon.nWidth, 0};
+    G_ICON_vPut(&b, &Wpt_home_icon, &corner);
+    G_ICON_vPut(&b, &Wpt_home_icon, &corner);
+    EXPECT_NE(reinterpret_cast<const COLOR*>(exact.data())[W * H - 8], 0); // the bottom point
 }
 
 TEST_F(IconTest, AnIconRecordGivenNewCodeDrawsTheNewPicture) {

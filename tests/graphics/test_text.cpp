@@ -82,6 +82,88 @@ TEST(BitmapFont, StringsAdvanceTheAnchor) {
     EXPECT_EQ(at.x, 115);
 }
 
+// What a string must draw, worked out from the glyph bits one pixel at a
+// time: each set bit of a glyph row inside the clip takes the colour, a
+// missing glyph is the box of the font's height. Returns the anchor after.
+S32 reference_string(BITMAP* b, COLOR colour, POINT at, const FONT_DEF* f, const BYTE* s) {
+    const S64 top = S64{at.y} + f->u32Height - f->u32Descender - 1;
+    for (; *s != 0; ++s) {
+        const CHAR_DESC* d = f->ppCharDesc[*s];
+        if (d == nullptr) {
+            G_BOX_vDrawFilled(b, colour, &at, f->u32Height - 1, f->u32Height - 1);
+            at.x += static_cast<S32>(f->u32Height);
+            continue;
+        }
+        const U32 bytes = (d->u32Width + 7) / 8;
+        for (U32 r = 0; r < f->u32Height; ++r)
+            for (U32 k = 0; k < 8 * bytes; ++k) {
+                const S64 x = S64{at.x} + k, y = top - r;
+                if ((d->pBuffer[r * bytes + k / 8] & (0x80u >> (k % 8))) == 0) continue;
+                if (x < b->s32ClipLeft || x > b->s32ClipRight || y < b->s32ClipBottom ||
+                    y > b->s32ClipTop)
+                    continue;
+                G_PIXEL_vPut(b, static_cast<S32>(x), static_cast<S32>(y), colour);
+            }
+        at.x += static_cast<S32>(d->u32Width);
+    }
+    return at.x;
+}
+
+TEST(BitmapFont, StringsDrawWhatTheirGlyphBitsSayAtEveryClipEdge) {
+    // Strings and single glyphs against the pixel-by-pixel reference, in a
+    // bitmap whose clip stops short of its edges, with glyphs wholly inside
+    // (written a block of eight pixels at a time), reaching the clip's last
+    // column exactly, one pixel past it and past each other edge.
+    constexpr U32 W = 120, H = 90;
+    constexpr S32 kLeft = 6, kRight = 101, kBottom = 5, kTop = 80;
+    const BYTE abc[] = "ABCBA", digits[] = "W0123", big[] = "8", holes[] = "AZB";
+    const struct {
+        const FONT_DEF* font;
+        const BYTE* text;
+        S32 x, y;
+    } cases[] = {
+        {&kFont, abc, 20, 30},                    // inside
+        {&kFont, abc, kLeft - 3, 30},             // over the left edge
+        {&kFont, abc, kRight - 47, 30},           // the last block ends on the clip
+        {&kFont, abc, kRight - 46, 30},           // ... and one pixel past it
+        {&kFont, abc, kRight - 40, 30},           // its ink cut by the clip
+        {&kFont, abc, 20, kTop - 4},              // over the top
+        {&kFont, abc, 20, kBottom - 2},           // over the bottom
+        {&kFont, holes, 20, 30},                  // a missing glyph between two
+        {&korvid_11x14_font_def, digits, 30, 40}, // the labels' font
+        {&korvid_11x14_font_def, digits, kRight - 50, 40},
+        {&korvid_11x14_font_def, digits, kRight - 60, kTop - 12},
+        {&korvid_11x14_font_def, digits, -500, 40}, // wholly outside
+        {&f34x62_font_def, big, 30, 10},            // five bytes a row
+        {&f34x62_font_def, big, kRight - 39, 10},   // the last byte ends on the clip
+        {&f34x62_font_def, big, kRight - 38, 10},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.text << " at " << k.x << "," << k.y);
+        Canvas want(W, H, 0x7777), string(W, H, 0x7777), glyphs(W, H, 0x7777);
+        for (Canvas* c : {&want, &string, &glyphs}) {
+            BITMAP* b = c->bm();
+            b->s32ClipLeft = kLeft, b->s32ClipRight = kRight;
+            b->s32ClipBottom = kBottom, b->s32ClipTop = kTop;
+        }
+        const S32 end = reference_string(want.bm(), 0x0F0F, POINT{k.x, k.y}, k.font, k.text);
+        POINT at{k.x, k.y};
+        G_STRING_vPut(string.bm(), 0x0F0F, &at, k.font, k.text);
+        EXPECT_EQ(at.x, end);
+        POINT one{k.x, k.y};
+        for (const BYTE* c = k.text; *c != 0; ++c) {
+            G_FONTS_vPut(glyphs.bm(), 0x0F0F, &one, k.font, *c);
+            one.x += static_cast<S32>(G_FONTS_u32GetWidth(k.font, *c));
+        }
+        for (U32 y = 0; y < H; ++y)
+            for (U32 x = 0; x < W; ++x) {
+                ASSERT_EQ(string.at(x, y), want.at(x, y)) << "string at " << x << "," << y;
+                ASSERT_EQ(glyphs.at(x, y), want.at(x, y)) << "glyph at " << x << "," << y;
+            }
+        EXPECT_TRUE(string.guards_intact() && glyphs.guards_intact());
+    }
+}
+
 TEST(BitmapFontDeathTest, NullFontIsFatal) {
     Canvas c(10, 10);
     const POINT at{1, 1};

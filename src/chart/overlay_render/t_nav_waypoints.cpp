@@ -52,6 +52,17 @@ void name_copy(const WAYPOINT* w, char out[13]) {
     out[12] = '\0';
 }
 
+// The room in pixels a waypoint's declutter distance (map metres) leaves.
+S32 declutter_room(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, S32 distance) {
+    POINT room{distance, 0};
+    const POINT origin{0, 0};
+    if (bRadar)
+        U_NAV_vConvertMMToRadarPixelNoRotation(&room, &origin, pNVI->fPixelsPerMM);
+    else
+        U_NAV_vConvertMMToPixelNoRotation(&room, &origin, pNVI->nPixelsPerMMM);
+    return room.x;
+}
+
 const SCALE_BAR_LENGTHS* scale_row(const NAV_VIEW_INFO* pNVI) {
     // The scale-bar rows start at scale 8: below it there is nothing to
     // space rings or grid by, and nothing is drawn.
@@ -123,7 +134,16 @@ void cut_name(const char* name, S32 room, S32 iconWidth, char* out, size_t size)
         run += next;
         ++n;
     }
-    snprintf(out, size, "%.*s...", static_cast<int>(n), name);
+    // The kept characters and the dots, as far as `size` holds them.
+    size_t k = 0;
+    const auto append = [&](char c) {
+        if (k + 1 < size) out[k++] = c;
+    };
+    for (size_t i = 0; i < n; ++i)
+        append(name[i]);
+    for (int i = 0; i < 3; ++i)
+        append('.');
+    out[k] = '\0';
 }
 
 void flag_text(float metres, bool known, U32 unit, char* out, size_t size) {
@@ -225,19 +245,15 @@ void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
     name_copy(pWaypoint, name);
     char text[32] = {};
     if (!(declutterOn && decluttered)) {
-        POINT room{s32DeclutterWaypoint, 0};
-        const POINT origin{0, 0};
-        if (bRadar)
-            U_NAV_vConvertMMToRadarPixelNoRotation(&room, &origin, pNVI->fPixelsPerMM);
-        else
-            U_NAV_vConvertMMToPixelNoRotation(&room, &origin, pNVI->nPixelsPerMMM);
-        const S32 W = room.x;
-        const S32 nameWidth = static_cast<S32>(
-            T_NAV_EDIT_u32GetWidthWaypointName(std_11x14_font_def_ptr, bytes(name)));
-        if (declutterOn && W > 0 && W < w + nameWidth)
-            cut_name(name, W, w, text, sizeof text);
-        else
-            snprintf(text, sizeof text, "%s", name);
+        // The whole name, unless the declutter leaves less room beside
+        // the icon than it takes.
+        std::memcpy(text, name, sizeof name);
+        if (declutterOn) {
+            const S32 W = declutter_room(pNVI, bRadar, s32DeclutterWaypoint);
+            if (W > 0 && W < w + static_cast<S32>(T_NAV_EDIT_u32GetWidthWaypointName(
+                                     std_11x14_font_def_ptr, bytes(name))))
+                cut_name(name, W, w, text, sizeof text);
+        }
     }
     if (bRadar && T_NAV_nCursorWaypoint() == id) return;
     if (text[0] == '\0') return;
