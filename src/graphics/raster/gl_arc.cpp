@@ -98,6 +98,17 @@ SINT arc_step(double angle, double offset) {
     return k;
 }
 
+// std::round (halves away from zero) of a value below 2^53 in magnitude (a
+// radius times a sine), without the library call that saves and restores
+// the rounding mode: the part cut off by truncation is exact.
+S64 round_away(double v) {
+    S64 i = static_cast<S64>(v);
+    const double cut = v - static_cast<double>(i);
+    if (cut >= 0.5) ++i;
+    if (cut <= -0.5) --i;
+    return i;
+}
+
 } // namespace
 
 ERRORCODE gr_DrawArc(GR_CONTEXT* gc, SINT dx, SINT dy, DOUBLE start, DOUBLE end, SINT radius) {
@@ -107,12 +118,8 @@ ERRORCODE gr_DrawArc(GR_CONTEXT* gc, SINT dx, SINT dy, DOUBLE start, DOUBLE end,
     const SINT e = arc_step(end, 1.5);
     const S64 cx = S64{gc->cp.px} + dx;
     const S64 cr = S64{gc->cp.py} - dy;
-    auto px = [&](SINT k) {
-        return gf_Saturate(cx + static_cast<S64>(std::round(gl_cos[k] * radius)));
-    };
-    auto pr = [&](SINT k) {
-        return gf_Saturate(cr - static_cast<S64>(std::round(gl_sin[k] * radius)));
-    };
+    auto px = [&](SINT k) { return gf_Saturate(cx + round_away(gl_cos[k] * radius)); };
+    auto pr = [&](SINT k) { return gf_Saturate(cr - round_away(gl_sin[k] * radius)); };
     gc->cp = {px(s), pr(s)};
     auto single = [&]() {
         if (!gf_Inside(gc, gc->cp.px, gc->cp.py)) return GR_WARN_CLIPPED;

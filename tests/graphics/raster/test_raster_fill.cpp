@@ -424,3 +424,33 @@ TEST(RasterFill, PatternSpansWriteWhatEachColumnsBitSays) {
                     }
     }
 }
+
+// An arc is the polyline through its steps' points rounded halves away
+// from zero, as the library's rounding gives them: brush arcs of every
+// radius up to 80 (the table's values times a radius land on halves and
+// next to them), in a replacing and an exclusive-or mode, match the
+// polyline drawn a plain line at a time.
+TEST(RasterFill, BrushArcsAreThePolylinesThroughTheirRoundedSteps) {
+    for (UCHAR mode : {GR_MODE_REPLACE, GR_MODE_XOR})
+        for (int radius = 1; radius <= 80; ++radius) {
+            RasterCanvas arc(200, 200), line(200, 200);
+            for (RasterCanvas* c : {&arc, &line}) {
+                c->gc.mode = mode;
+                gr_SetDrawingTool(&c->gc, BRUSH);
+                gr_SetPixelSize(&c->gc, 2);
+                gr_SetAbsPenPos(&c->gc, 100, 100);
+            }
+            gr_DrawArc(&arc.gc, 0, 0, 0.3, 5.9, radius);
+            // From step 10 to step 188, whose point is set last (0.3 and
+            // 5.9 radians at 1.8 degrees a step).
+            const auto at = [&](int k) {
+                return std::pair{100 + static_cast<int>(std::round(gl_cos[k] * radius)),
+                                 100 + static_cast<int>(std::round(gl_sin[k] * radius))};
+            };
+            gr_SetAbsPenPos(&line.gc, at(10).first, at(10).second);
+            for (int k = 11; k <= 188; ++k)
+                gr_DrawAbsLine(&line.gc, at(k).first, at(k).second);
+            if (line.gc.cp.px >= 0) gf_PutPixel(&line.gc, line.gc.cp.px, line.gc.cp.py);
+            ASSERT_EQ(arc.buf, line.buf) << "radius " << radius << " mode " << int(mode);
+        }
+}
