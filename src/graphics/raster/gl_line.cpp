@@ -497,6 +497,11 @@ template <class F> void with_mode(UCHAR mode, F&& f) {
     }
 }
 
+// Whether the line from (x0, r0) to (x1, r1) is one step long.
+bool one_step(S64 x0, S64 r0, S64 x1, S64 r1) {
+    return std::llabs(x1 - x0) <= 1 && std::llabs(r1 - r0) <= 1;
+}
+
 void brush_pixel(GR_CONTEXT* gc, S64 x, S64 row, int dx, int drow) {
     with_mode(gc->mode, [&]<UCHAR Mode>() { brush_pixel_in<Mode>(gc, x, row, dx, drow); });
 }
@@ -509,6 +514,12 @@ void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT dx, SINT drow) {
 
 ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT row0, SINT x1, SINT row1) {
     if (x0 == x1 && row0 == row1) return GR_OK;
+    if (one_step(x0, row0, x1, row1)) {
+        // The walk of a line of one step is its start alone.
+        brush_pixel(gc, x0, row0, 0, 0);
+        gc->cp = {x1, row1};
+        return GR_OK;
+    }
     const Line l = plan_line(x0, row0, x1, row1, false, walk_box(gc, true, gc->PixelSize - 1));
     with_mode(gc->mode, [&]<UCHAR Mode>() {
         walk(l, [&](const WalkPoint& p) { brush_pixel_in<Mode>(gc, p.x, p.r, p.stx, p.sty); });
@@ -549,6 +560,13 @@ ERRORCODE gf_DrawJoinedAbsLine(GR_CONTEXT* gc, SINT fromX, SINT fromRow, SINT x,
     // The whole brush there again would write the same pixels a second time
     // (a light's sector arc is a joint every pixel or so).
     const auto [stx, sty] = last_step(fromX, fromRow, x0, r0);
+    if (one_step(x0, r0, x, row)) {
+        // A line of one step walks its start alone (most of an arc's).
+        with_mode(gc->mode,
+                  [&]<UCHAR Mode>() { brush_pixel_in<Mode>(gc, x0, r0, stx, sty, false); });
+        gc->cp = {x, row};
+        return GR_OK;
+    }
     const Line l = plan_line(x0, r0, x, row, false, walk_box(gc, true, gc->PixelSize - 1));
     with_mode(gc->mode, [&]<UCHAR Mode>() {
         walk(l, [&](const WalkPoint& p) {

@@ -327,6 +327,30 @@ TEST(RasterLines, JoinedPolylinesMatchThePlainOnes) {
                         << int(mode);
                     EXPECT_EQ(joined.gc.cp.px, plain.gc.cp.px);
                     EXPECT_EQ(joined.gc.cp.py, plain.gc.cp.py);
+                    // What both replace is the whole brush at every point a
+                    // thin line of the path walks (its end left out), cut to
+                    // the clip area. The thin line cannot show a point off the
+                    // picture: only paths inside it are held to that.
+                    const bool inside = std::all_of(
+                        path.points.begin(), path.points.end(), [](const std::pair<int, int>& q) {
+                            return q.first >= 0 && q.first < 60 && q.second >= 0 && q.second < 60;
+                        });
+                    if (mode != GR_MODE_REPLACE || !inside) continue;
+                    RasterCanvas thin(60, 60), squares(60, 60);
+                    gr_SetAbsPenPos(&thin.gc, path.points[0].first, path.points[0].second);
+                    for (size_t i = 1; i < path.points.size(); ++i)
+                        gr_DrawAbsLine(&thin.gc, path.points[i].first, path.points[i].second);
+                    fill(squares);
+                    squares.gc.colour = 0x9C31;
+                    const int h = size - 1;
+                    const int l = clipped ? 12 : 0, r = clipped ? 41 : 59;
+                    const int t = clipped ? 18 : 0, b = clipped ? 50 : 59;
+                    for (auto [px, pr] : thin.set_points())
+                        for (int row = std::max(pr - h, t); row <= std::min(pr + h, b); ++row)
+                            for (int col = std::max(px - h, l); col <= std::min(px + h, r); ++col)
+                                gf_PutPixel(&squares.gc, col, row);
+                    ASSERT_EQ(plain.buf, squares.buf) << path.name << " size " << size
+                                                      << (clipped ? " clipped" : "") << " squares";
                 }
 }
 
