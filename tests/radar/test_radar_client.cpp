@@ -288,6 +288,34 @@ TEST_F(RadarClient, TimedTransmissionPhases) {
     EXPECT_FALSE(on);
 }
 
+// A registration that did not reach the master is sent again on the next
+// tick of the network timer, and only until one goes out: counted as made,
+// it left the client without the master's settings for good.
+BOOLEAN g_sendFails = TRUE;
+BOOLEAN failing_send(MBOX m, const GMSG_ADDRESS* to, GMSG_ID_TYPE id, const G_DATA_TYPE* t,
+                     void* data, const GMSG_ALT_TRANSPORT* alt) {
+    record_send(m, to, id, t, data, alt);
+    return g_sendFails ? FALSE : TRUE;
+}
+
+TEST_F(RadarClient, ARegistrationThatDidNotGoOutIsSentAgain) {
+    radar_client_set_sender(failing_send);
+    radar_client_set_joined(0x0A01A8C0);
+    g_sendFails = TRUE;
+    T_RADAR_CLIENT_vSetupNetworkInterface();
+    T_RADAR_CLIENT_vSetupNetworkInterface();
+    ASSERT_EQ(g_requests.size(), 2u);
+    g_sendFails = FALSE;
+    T_RADAR_CLIENT_vSetupNetworkInterface();
+    T_RADAR_CLIENT_vSetupNetworkInterface();
+    ASSERT_EQ(g_requests.size(), 3u);
+    for (const radarRequestDataType& r : g_requests)
+        EXPECT_EQ(r.registerFlag, 1u);
+    // Registered now: a local change goes to the master.
+    local_change("CRGN", 33);
+    EXPECT_EQ(g_forwarded.size(), 1u);
+}
+
 TEST(RadarClientLog, StateNamesForEveryValue) {
     EXPECT_STREQ(radar_state_name(9), "RADAR_STATE_ACTIVE");
     EXPECT_STREQ(radar_state_name(10), "RADAR_STATE_TUNE_FAIL");

@@ -177,7 +177,8 @@ void release_timer(TIMER_INFO** t) {
     *t = nullptr;
 }
 
-void send_request(U32 flag) {
+// Whether the request went out.
+bool send_request(U32 flag) {
     radarRequestDataType r = {flag, own_mac()};
     GMSG_ADDRESS to;
     GMSG_vMakeSocketAddress(&to, s_u32RadarServerIp, RADAR_MASTER_PORT);
@@ -191,6 +192,7 @@ void send_request(U32 flag) {
         log_me("T_RADAR_CLIENT_bRegisterForNetworkData dest address 0x%x:%d", s_u32RadarServerIp,
                RADAR_MASTER_PORT);
     if (flag != 0 && ok) log_me("T_RADAR_CLIENT_bRegisterForNetworkData register with master");
+    return ok != FALSE;
 }
 
 void signal_restart_message() {
@@ -509,6 +511,12 @@ void radar_client_set_master(U32 u32ServerIp) {
     s_u32RadarServerIp = u32ServerIp;
 }
 
+void radar_client_set_joined(U32 u32ServerIp) {
+    bRegistered = TRUE;
+    s_bRadarSync = FALSE;
+    s_u32RadarServerIp = u32ServerIp;
+}
+
 void radar_client_handle_mail(MSGHEADER* pMail) {
     handle_mail(pMail);
 }
@@ -646,8 +654,11 @@ void T_RADAR_CLIENT_vSetupNetworkInterface(void) {
     }
     if (!s_bRadarSync) {
         log_me("T_RADAR_CLIENT_bRegisterForNetworkData");
-        send_request(1);
-        s_bRadarSync = TRUE;
+        // A registration that did not go out (the master not reached yet on
+        // a busy network) is sent again on the next tick: counted as made,
+        // it left this unit without the master's settings and picture until
+        // the master was lost and found again.
+        s_bRadarSync = send_request(1) ? TRUE : FALSE;
     }
     registered();
 }

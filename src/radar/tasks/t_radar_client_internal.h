@@ -10,6 +10,9 @@ void radar_client_set_sender(RadarShareSendFn pfSend);
 void radar_client_reset(void);
 // As if registered with a master at that address (first octet lowest).
 void radar_client_set_master(U32 u32ServerIp);
+// As if the master at that address had been found and its group joined,
+// the registration with it still to come.
+void radar_client_set_joined(U32 u32ServerIp);
 // Handles one mail of mailbox 64 and disposes of it.
 void radar_client_handle_mail(MSGHEADER* pMail);
 // The timed-transmission phase timer's expiry.
