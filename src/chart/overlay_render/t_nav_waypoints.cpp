@@ -134,16 +134,7 @@ void cut_name(const char* name, S32 room, S32 iconWidth, char* out, size_t size)
         run += next;
         ++n;
     }
-    // The kept characters and the dots, as far as `size` holds them.
-    size_t k = 0;
-    const auto append = [&](char c) {
-        if (k + 1 < size) out[k++] = c;
-    };
-    for (size_t i = 0; i < n; ++i)
-        append(name[i]);
-    for (int i = 0; i < 3; ++i)
-        append('.');
-    out[k] = '\0';
+    snprintf(out, size, "%.*s...", static_cast<int>(n), name);
 }
 
 void flag_text(float metres, bool known, U32 unit, char* out, size_t size) {

@@ -214,43 +214,48 @@ void U_NAV_vClipLineToBox(POINT* ppt0, POINT* ppt1, S32 nLowerLimit, S32 nUpperL
     *ppt1 = end;
 }
 
-void U_NAV_vConvertMMToPixel(POINT* pPoint, const GP_ROTCONTEXT* pRotContext,
-                             const POINT* pCenterOffset, S32 nPixelsPerMMM) {
-    // Points within some 67 km of the centre (every one a pane shows) with
-    // a rotation of at most unit length: every product below stays under
-    // 2^60, so 64 bits give the 128-bit result (the shifts floor alike).
-    constexpr S64 kNear = S64{1} << 26;
-    const S64 sn = pRotContext ? pRotContext->IntSinAngle : 0;
-    const S64 cs = pRotContext ? pRotContext->IntCosAngle : 1024;
-    if (std::llabs(S64{pPoint->x}) < kNear && std::llabs(S64{pPoint->y}) < kNear &&
-        std::llabs(sn) <= 1024 && std::llabs(cs) <= 1024 && nPixelsPerMMM >= 0) {
-        S64 x = pPoint->x, y = pPoint->y, scale = nPixelsPerMMM;
-        if (scale > 65536) {
-            x *= 16;
-            y *= 16;
-            scale /= 16;
-        }
-        S64 rx = x, ry = y;
-        if (pRotContext) {
-            rx = (x * cs - y * sn + 512) >> 10;
-            ry = (x * sn + y * cs + 512) >> 10;
-        }
-        pPoint->x = sat32(((rx * scale + 0x80000) >> 20) + pCenterOffset->x);
-        pPoint->y = sat32(((ry * scale + 0x80000) >> 20) + pCenterOffset->y);
-        return;
-    }
-    S128 x = pPoint->x;
-    S128 y = pPoint->y;
-    S128 scale = nPixelsPerMMM;
+namespace {
+
+// The conversion in integers of type I: at 16 times the precision when
+// zoomed in, rotated, then scaled and placed.
+template <class I>
+void mm_to_pixel(POINT* pPoint, const GP_ROTCONTEXT* pRotContext, const POINT* pCenterOffset,
+                 S32 nPixelsPerMMM) {
+    I x = pPoint->x;
+    I y = pPoint->y;
+    I scale = nPixelsPerMMM;
     if (scale > 65536) {
         // Rotate at 16 times the precision when zoomed in.
         x *= 16;
         y *= 16;
         scale /= 16;
     }
-    Vec r = rotate(pRotContext, x, y);
-    pPoint->x = sat32(scale20(r.x, scale) + pCenterOffset->x);
-    pPoint->y = sat32(scale20(r.y, scale) + pCenterOffset->y);
+    I rx = x, ry = y;
+    if (pRotContext != nullptr) {
+        const I s = pRotContext->IntSinAngle, c = pRotContext->IntCosAngle;
+        rx = (x * c - y * s + 512) >> 10;
+        ry = (x * s + y * c + 512) >> 10;
+    }
+    pPoint->x = sat32(((rx * scale + 0x80000) >> 20) + pCenterOffset->x);
+    pPoint->y = sat32(((ry * scale + 0x80000) >> 20) + pCenterOffset->y);
+}
+
+} // namespace
+
+void U_NAV_vConvertMMToPixel(POINT* pPoint, const GP_ROTCONTEXT* pRotContext,
+                             const POINT* pCenterOffset, S32 nPixelsPerMMM) {
+    // Points within some 67 km of the centre (every one a pane shows) with
+    // a rotation of at most unit length: every product stays under 2^60,
+    // so 64 bits give the 128-bit result (the shifts floor alike).
+    constexpr S64 kNear = S64{1} << 26;
+    const bool unit =
+        pRotContext == nullptr || (std::llabs(S64{pRotContext->IntSinAngle}) <= 1024 &&
+                                   std::llabs(S64{pRotContext->IntCosAngle}) <= 1024);
+    if (std::llabs(S64{pPoint->x}) < kNear && std::llabs(S64{pPoint->y}) < kNear && unit &&
+        nPixelsPerMMM >= 0)
+        mm_to_pixel<S64>(pPoint, pRotContext, pCenterOffset, nPixelsPerMMM);
+    else
+        mm_to_pixel<S128>(pPoint, pRotContext, pCenterOffset, nPixelsPerMMM);
 }
 
 void U_NAV_vConvertMMToPixelNoRotation(POINT* pPoint, const POINT* pCenterOffset,
