@@ -1,11 +1,17 @@
 // The current-track journal: what each append writes, the roll-over, and
-// the replay, including a journal whose last record a power cut cut short.
+// the replay, including a journal whose last record a power cut cut short,
+// one that a full store cut in its middle, and appends on a store that
+// refuses them until room comes back.
 #include "navstore/codec/nav_codec.h"
+#include "navstore/codec/nav_journal.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore_test.h"
 
+#include <cmath>
+#include <csignal>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -45,6 +51,25 @@ class NavJournal : public NavStoreTest {
         T_NAV_NVRAM_vScanCurrentTrack(t.get());
         return t;
     }
+};
+
+// While it lives, files of this process take no more than `bytes`: a write
+// past it is cut short or refused, as on a full store.
+class FullStore {
+  public:
+    explicit FullStore(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullStore() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+
+  private:
+    rlimit old_{};
 };
 
 bool same(const std::vector<std::pair<POINT, U16>>& a,
@@ -114,6 +139,196 @@ TEST_F(NavJournal, CutLastRecordReplaysUpToItAndLaterAppendsStayInStep) {
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got.back().first.x, 900);
     EXPECT_EQ(got.back().first.y, 900);
+}
+
+// A store that takes part of a step and then nothing: the file keeps to
+// whole records, the full store is said once, and once there is room the
+// steps that waited are written, so the replay is the recorded track.
+TEST_F(NavJournal, AFullStoreKeepsWholeRecordsAndTheStepsWaitForRoom) {
+    for (int i = 0; i < 5; ++i)
+        record(100 * i, 30 * i * i, static_cast<U16>(200 + i));
+    ASSERT_EQ(nav_read_file(kTwo).size(), 10u + 3 * 6);
+    {
+        const FullStore full(10 + 3 * 6 + 4); // room for 4 bytes of the next step
+        for (int i = 5; i < 12; ++i) {
+            record(100 * i, 30 * i * i, static_cast<U16>(200 + i), i == 8);
+            EXPECT_EQ(nav_read_file(kTwo).size(), 10u + 3 * 6) << "point " << i;
+        }
+    }
+    EXPECT_EQ(g_fake.count("NavNote No more tracks can be saved. Out of track memory."), 1);
+    record(1200, 30 * 144, 212);
+    // Points 2 to 12 are steps, point 8 after a gap (three records).
+    EXPECT_EQ(nav_read_file(kTwo).size(), 10u + (3 + 9 + 1) * 6);
+    EXPECT_EQ(T_NAV_NVRAM_s32CurrentTrackOffset(), static_cast<S32>(nav_read_file(kTwo).size()));
+    const auto got = points(replay().get());
+    const auto want = points(track.get());
+    // The replay begins at the start record, the first journalled point.
+    ASSERT_EQ(got.size() + 1, want.size());
+    EXPECT_TRUE(same(std::vector(want.begin() + 1, want.end()), got));
+    // A store full again is said again.
+    {
+        const FullStore full(nav_read_file(kTwo).size());
+        record(1300, 30 * 169, 213);
+    }
+    EXPECT_EQ(g_fake.count("NavNote No more tracks can be saved. Out of track memory."), 2);
+}
+
+// A store full for hours: the steps that waited pass what memory keeps for
+// them, and the journal starts again at the newest point; the older file
+// replays as it was, the new one as the track's newest points.
+TEST_F(NavJournal, StepsThatCannotWaitAnyLongerStartTheJournalAgain) {
+    for (int i = 0; i < 3; ++i)
+        record(10 * i, 0, 1);
+    {
+        const FullStore full(10 + 6);
+        for (int i = 3; i < 9000; ++i)
+            record(10 * i, (i % 50) * 3, 1);
+    }
+    record(90000, 0, 1);
+    ASSERT_EQ(nav_read_file(kOne).size(), 10u + 6);
+    const size_t newest = 1 + (nav_read_file(kTwo).size() - 10) / 6;
+    ASSERT_GT(newest, 100u);
+    const auto got = points(replay().get());
+    const auto want = points(track.get());
+    ASSERT_GT(got.size(), newest);
+    EXPECT_EQ(got[0].first.x, want[1].first.x);
+    EXPECT_EQ(got[1].first.x, want[2].first.x);
+    EXPECT_TRUE(same(std::vector(want.end() - newest, want.end()),
+                     std::vector(got.end() - newest, got.end())));
+}
+
+// A journal that an earlier writer left with a cut record in its middle
+// (where the store filled, with whole records after it) replays in step:
+// the cut is passed over, the file is kept and appends go on after it.
+TEST_F(NavJournal, AnOldJournalCutInItsMiddleReplaysInStepAndGrowsOn) {
+    for (int i = 0; i < 40; ++i)
+        record(25 * i, 40 * i - i * i / 3, static_cast<U16>(300 + 7 * i));
+    auto bytes = nav_read_file(kTwo);
+    const auto want = points(track.get());
+    // Four bytes of a step that was lost, after the 20th record.
+    const U8 lost[4] = {0x19, 0x00, 0x11, 0x00};
+    bytes.insert(bytes.begin() + 10 + 20 * 6, lost, lost + 4);
+    nav_write_file(kTwo, bytes);
+    auto t = replay();
+    const auto got = points(t.get());
+    ASSERT_EQ(got.size(), want.size() - 1);
+    EXPECT_TRUE(same(std::vector(want.begin() + 1, want.end()), got));
+    EXPECT_EQ(nav_read_file(kTwo).size(), bytes.size());
+    EXPECT_EQ(T_NAV_NVRAM_s32CurrentTrackOffset(), static_cast<S32>(bytes.size()));
+    *track = *t;
+    record(2000, 900, 5);
+    const auto again = points(replay().get());
+    EXPECT_EQ(again.back().first.x, 2000);
+    EXPECT_EQ(again.back().first.y, 900);
+}
+
+// A journal file as the reader meets it: a start record and steps, with
+// `cut` bytes of a lost step (its first ones) after `before` of them.
+std::vector<U8> journal_bytes(const std::vector<NavJournalStep>& steps, size_t before, size_t cut) {
+    std::vector<U8> out(NAV_JOURNAL_START_BYTES + NAV_JOURNAL_DELTA_BYTES * steps.size());
+    nav_put_journal_start(-500, 7000, 12, out.data());
+    for (size_t i = 0; i < steps.size(); ++i)
+        nav_put_journal_delta(steps[i].dx, steps[i].dy, steps[i].depth,
+                              out.data() + NAV_JOURNAL_START_BYTES + NAV_JOURNAL_DELTA_BYTES * i);
+    U8 lost[NAV_JOURNAL_DELTA_BYTES];
+    nav_put_journal_delta(-17, 23, 999, lost);
+    out.insert(out.begin() +
+                   static_cast<long>(NAV_JOURNAL_START_BYTES + NAV_JOURNAL_DELTA_BYTES * before),
+               lost, lost + cut);
+    return out;
+}
+
+// Every length of cut (1 to 5 bytes) at the start of the steps, in their
+// middle, just before the last and at the end, on tracks whose fields read
+// alike out of step (a boat going north without a sounder) and on one that
+// turns over changing depths: the steps come out whole and in step, the
+// cut is found where it is, and appends go on at the file's end (or, for a
+// cut at the end, where the cut begins).
+TEST(NavJournalReader, ACutRecordAnywhereIsPassedOverAndTheStepsStayInStep) {
+    std::vector<NavJournalStep> north(60, NavJournalStep{0, 18, 0, false});
+    std::vector<NavJournalStep> turning;
+    for (int i = 0; i < 60; ++i)
+        turning.push_back({static_cast<S16>(lround(40 * cos(i / 9.0))),
+                           static_cast<S16>(lround(25 * sin(i / 9.0))),
+                           static_cast<U16>(800 + 13 * i - (i % 4) * 5), false});
+    std::vector<NavJournalStep> fast = turning;
+    for (auto& s : fast) {
+        s.dx = static_cast<S16>(s.dx * 60);
+        s.dy = static_cast<S16>(s.dy * 60 + 1200);
+    }
+    const struct {
+        const char* name;
+        const std::vector<NavJournalStep>& steps;
+    } tracks[] = {{"north", north}, {"turning", turning}, {"fast", fast}};
+    for (const auto& track : tracks) {
+        const size_t m = track.steps.size();
+        for (const size_t before : {size_t{0}, size_t{1}, m / 2, m - 1, m}) {
+            for (size_t cut = 1; cut < NAV_JOURNAL_DELTA_BYTES; ++cut) {
+                SCOPED_TRACE(std::string(track.name) + " cut " + std::to_string(cut) +
+                             " after step " + std::to_string(before));
+                const auto bytes = journal_bytes(track.steps, before, cut);
+                NavJournalFile j;
+                nav_read_journal(bytes.data(), bytes.size(), &j);
+                ASSERT_TRUE(j.hasStart);
+                EXPECT_EQ(j.x, -500);
+                EXPECT_EQ(j.y, 7000);
+                ASSERT_EQ(j.steps.size(), m);
+                for (size_t i = 0; i < m; ++i) {
+                    EXPECT_EQ(j.steps[i].dx, track.steps[i].dx) << "step " << i;
+                    EXPECT_EQ(j.steps[i].dy, track.steps[i].dy) << "step " << i;
+                    EXPECT_EQ(j.steps[i].depth, track.steps[i].depth) << "step " << i;
+                    EXPECT_FALSE(j.steps[i].gap);
+                }
+                const size_t at = NAV_JOURNAL_START_BYTES + NAV_JOURNAL_DELTA_BYTES * before;
+                if (before == m) {
+                    EXPECT_EQ(j.end, at);
+                    EXPECT_EQ(j.cutBytes, 0u);
+                } else if (before > 0 || track.steps[0].dx != 0) {
+                    // Before the first step of the north track the cut
+                    // bytes (-17, 23) read as steps as smooth as its own.
+                    EXPECT_EQ(j.end, bytes.size());
+                    EXPECT_EQ(j.cutAt, at);
+                    EXPECT_EQ(j.cutBytes, cut);
+                }
+            }
+        }
+    }
+}
+
+// A whole journal, one with a gap in it, and files too short for what they
+// begin: what the reader makes of each and where appends go on.
+TEST(NavJournalReader, WholeRecordsGapsAndShortFiles) {
+    std::vector<NavJournalStep> steps = {{3, 4, 10, false}, {5, 6, 11, false}};
+    auto whole = journal_bytes(steps, 0, 0);
+    NavJournalFile j;
+    nav_read_journal(whole.data(), whole.size(), &j);
+    EXPECT_EQ(j.steps.size(), 2u);
+    EXPECT_EQ(j.end, whole.size());
+    EXPECT_EQ(j.cutBytes, 0u);
+
+    steps = {{3, 4, 10, false},
+             {0x7FFF, 0x7FFF, 0, false},
+             {-32768, -32768, 0, false},
+             {50, -60, 12, false},
+             {7, 8, 13, false}};
+    auto gapped = journal_bytes(steps, 0, 0);
+    nav_read_journal(gapped.data(), gapped.size(), &j);
+    ASSERT_EQ(j.steps.size(), 3u);
+    EXPECT_TRUE(j.steps[1].gap);
+    EXPECT_EQ(j.steps[1].dx, 50);
+    EXPECT_FALSE(j.steps[2].gap);
+    // The marker pair without its step is not replayed: appends go on
+    // before it.
+    gapped.resize(gapped.size() - 12);
+    nav_read_journal(gapped.data(), gapped.size(), &j);
+    EXPECT_EQ(j.steps.size(), 1u);
+    EXPECT_EQ(j.end, NAV_JOURNAL_START_BYTES + NAV_JOURNAL_DELTA_BYTES);
+
+    for (size_t n = 0; n < NAV_JOURNAL_START_BYTES; ++n) {
+        nav_read_journal(whole.data(), n, &j);
+        EXPECT_FALSE(j.hasStart) << n;
+        EXPECT_EQ(j.end, 0u) << n;
+    }
 }
 
 TEST_F(NavJournal, RecordsThatAreOddOrMissingReplaySafely) {

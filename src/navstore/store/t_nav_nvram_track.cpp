@@ -5,13 +5,18 @@
 #include "core/runtime/l_utils.h"
 #include "core/runtime/ls_fs.h"
 #include "core/runtime/system_state.h"
+#include "core/runtime/u_convert.h"
 #include "host/base/host_board.h"
+#include "lang/nav.h"
 #include "nav/maths/nv_navig.h"
+#include "nav/note/t_nav_note.h"
 #include "navstore/codec/nav_codec.h"
+#include "navstore/codec/nav_journal.h"
 #include "navstore/store/t_nav_nvram.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -25,7 +30,14 @@ constexpr S32 kRollOverBytes = 131019;
 constexpr S16 kGapFirst = 0x7FFF;
 constexpr S16 kGapSecond = static_cast<S16>(0x8000);
 
+// Records that a full store refused, in order: the next append writes
+// them first. Bounded: some 8000 steps, two hours and more of a point a second.
+constexpr size_t kMostOwedBytes = 8192 * NAV_JOURNAL_DELTA_BYTES;
+
 S32 s_currentTrackOffset = 0;
+std::vector<U8> s_owed;
+// A spell of refused writes is said and logged once, at its start.
+bool s_refusing = false;
 
 bool normal_run() {
     return db_stored_u32(FCID("CCST"), 0) == STATE_NORMAL_RUN;
@@ -80,12 +92,6 @@ POINT start_point(const TRACK_V3* t, S32 stepIndex, U16 nLastDeltaIndex) {
     return p;
 }
 
-struct Record {
-    S16 dx, dy;
-    U16 depth;
-    bool is(S16 x, S16 y) const { return dx == x && dy == y; }
-};
-
 // Reads the journal file whole; a journal holds at most about 128 KB.
 bool read_file(const char* path, std::vector<U8>* out) {
     FILE* f = fopen(path, "rb");
@@ -98,14 +104,78 @@ bool read_file(const char* path, std::vector<U8>* out) {
     return true;
 }
 
-void append(int fd, const U8* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = write(fd, p, n);
+// Writes all n bytes or as many as the store takes; errno tells why not.
+size_t write_all(int fd, const U8* p, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = write(fd, p + done, n - done);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<size_t>(w);
+        if (w <= 0) {
+            if (w == 0) errno = ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(w);
     }
+    return done;
+}
+
+void roll_over(const std::string& one, const std::string& two) {
+    unlink(one.c_str());
+    rename(two.c_str(), one.c_str());
+    s_currentTrackOffset = 0;
+}
+
+// A store that was full took only part of the bytes (or none): what it
+// took is cut off again, so that the file keeps to whole records, and the
+// steps wait in memory for the next append that finds room. A fresh file
+// owes nothing: the next append starts it again at the newest point.
+void refused(int fd, off_t start, const std::string& two, const std::vector<U8>& bytes, int err) {
+    if (fd >= 0 && ftruncate(fd, start) != 0)
+        log_me("current track journal: %s cannot be cut back to %lld bytes: %s", two.c_str(),
+               static_cast<long long>(start), strerror(errno));
+    if (s_currentTrackOffset != 0) s_owed = bytes;
+    if (!s_refusing) {
+        s_refusing = true;
+        log_me("current track journal: %s not written: %s (the track's steps wait in memory)",
+               two.c_str(), strerror(err));
+        T_NAV_ALARM_vSetNavUIRawNote(lang::No_Tracks[nCurrentLanguage]);
+    }
+    if (s_owed.size() > kMostOwedBytes) {
+        // Past this the journal starts again from the newest point: the
+        // older file goes (and its room with it), the file being appended
+        // to becomes the older one, and the track stays whole up to the gap.
+        log_me("current track journal: %zu bytes could not wait; the journal starts again",
+               s_owed.size());
+        s_owed.clear();
+        roll_over(journal_path("track.1"), two);
+    }
+}
+
+// Appends bytes (after what earlier appends still owe) to "track.2".
+void append(const std::string& two, const U8* p, size_t n) {
+    std::vector<U8> bytes(s_owed);
+    bytes.insert(bytes.end(), p, p + n);
+    const int fd = open(two.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        refused(fd, 0, two, bytes, errno);
+        return;
+    }
+    const off_t start = lseek(fd, 0, SEEK_END);
+    // One write per call: a kill cuts at most the records of this call.
+    const size_t w = write_all(fd, bytes.data(), bytes.size());
+    const int err = errno;
+    if (w < bytes.size()) {
+        refused(fd, start, two, bytes, err);
+    } else {
+        s_currentTrackOffset += static_cast<S32>(bytes.size());
+        if (s_refusing)
+            log_me("current track journal: %s written again (%zu bytes had waited)", two.c_str(),
+                   s_owed.size());
+        s_refusing = false;
+        s_owed.clear();
+    }
+    close(fd);
+    LS_sync();
 }
 
 } // namespace
@@ -117,25 +187,15 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK_V3* pTrack, U16 nDeltaIndex, 
     const bool onlyFirst = nDeltaIndex == NAV_NO_ID && nLastDeltaIndex == NAV_NO_ID;
     if (nDeltaIndex >= TRACK_MAX_DELTAS && !onlyFirst) return;
     if (onlyFirst && s_currentTrackOffset != 0) return;
-    const std::string one = journal_path("track.1");
     const std::string two = journal_path("track.2");
-    if (s_currentTrackOffset > kRollOverBytes) {
-        unlink(one.c_str());
-        rename(two.c_str(), one.c_str());
-        s_currentTrackOffset = 0;
-    }
-    const int fd = open(two.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    // One write per call: a kill cuts at most the records of this call.
+    // What is owed goes to the file it was meant for.
+    if (s_currentTrackOffset > kRollOverBytes && s_owed.empty())
+        roll_over(journal_path("track.1"), two);
     U8 buf[NAV_JOURNAL_START_BYTES + 3 * NAV_JOURNAL_DELTA_BYTES];
     size_t n = 0;
     if (onlyFirst) {
         nav_put_journal_start(pTrack->sHeader.ptLast.x, pTrack->sHeader.ptLast.y, 0, buf);
-        n = NAV_JOURNAL_START_BYTES;
-        append(fd, buf, n);
-        close(fd);
-        LS_sync();
-        s_currentTrackOffset += static_cast<S32>(n);
+        append(two, buf, NAV_JOURNAL_START_BYTES);
         return;
     }
     const S32 step = bGapPoint ? nDeltaIndex + 2 : nDeltaIndex;
@@ -157,77 +217,50 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK_V3* pTrack, U16 nDeltaIndex, 
             n += NAV_JOURNAL_DELTA_BYTES;
         }
     }
-    append(fd, buf, n);
-    close(fd);
-    LS_sync();
-    s_currentTrackOffset += static_cast<S32>(n);
+    append(two, buf, n);
 }
 
 S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK_V3* pTrack, const char* pFullFileName) {
     std::vector<U8> data;
     if (!read_file(pFullFileName, &data)) return 0;
-    if (data.size() < NAV_JOURNAL_START_BYTES) return 0;
-    S32 x, y;
-    U16 depth0;
-    nav_get_journal_start(data.data(), &x, &y, &depth0);
-    const POINT P{x, y};
-    size_t pos = NAV_JOURNAL_START_BYTES;
-    size_t consumed = pos;
+    NavJournalFile journal;
+    nav_read_journal(data.data(), data.size(), &journal);
+    if (!journal.hasStart) return 0;
+    const POINT P{journal.x, journal.y};
     bool started = false;
-    auto next = [&](Record* r) {
-        if (pos + NAV_JOURNAL_DELTA_BYTES > data.size()) return false;
-        nav_get_journal_delta(data.data() + pos, &r->dx, &r->dy, &r->depth);
-        pos += NAV_JOURNAL_DELTA_BYTES;
-        return true;
-    };
-    auto add = [&](const Record& r, bool gap) {
-        const TRACK_HEADER& h = pTrack->sHeader;
-        U_NAV_vAddTrackPoint(pTrack, wrap_x(static_cast<S64>(h.ptLast.x) + r.dx),
-                             clamp_y(static_cast<S64>(h.ptLast.y) + r.dy), r.depth,
-                             gap ? TRUE : FALSE);
-    };
-    for (;;) {
-        Record r;
-        if (!next(&r)) break;
-        bool gap = false;
-        if (r.is(kGapFirst, kGapFirst)) {
-            Record second;
-            if (!next(&second)) break;
-            if (second.is(kGapSecond, kGapSecond)) {
-                if (!next(&r)) break;
-                gap = true;
-            } else {
-                // A lone first half is an ordinary step of 32767 each way.
-                if (!started) U_NAV_vAddTrackPoint(pTrack, P.x, P.y, 0, FALSE);
-                started = true;
-                add(Record{kGapFirst, kGapFirst, 0}, false);
-                r = second;
-            }
-        }
+    for (const NavJournalStep& s : journal.steps) {
         if (!started) {
             started = true;
-            if (gap && r.is(1, 1)) {
-                U_NAV_vAddTrackPoint(pTrack, P.x, P.y, r.depth, TRUE);
-                consumed = pos;
+            if (s.gap && s.dx == 1 && s.dy == 1) {
+                U_NAV_vAddTrackPoint(pTrack, P.x, P.y, s.depth, TRUE);
                 continue;
             }
-            U_NAV_vAddTrackPoint(pTrack, P.x, P.y, r.depth, FALSE);
+            U_NAV_vAddTrackPoint(pTrack, P.x, P.y, s.depth, FALSE);
         }
-        add(r, gap);
-        consumed = pos;
+        const TRACK_HEADER& h = pTrack->sHeader;
+        U_NAV_vAddTrackPoint(pTrack, wrap_x(static_cast<S64>(h.ptLast.x) + s.dx),
+                             clamp_y(static_cast<S64>(h.ptLast.y) + s.dy), s.depth,
+                             s.gap ? TRUE : FALSE);
     }
     // A file that holds only its start record still holds a point.
-    if (!started) U_NAV_vAddTrackPoint(pTrack, P.x, P.y, depth0, FALSE);
-    if (consumed < data.size())
+    if (!started) U_NAV_vAddTrackPoint(pTrack, P.x, P.y, journal.depth, FALSE);
+    if (journal.cutBytes != 0)
+        log_me("[%d]%s: %s holds a cut record of %u bytes at byte %u, passed over", __LINE__,
+               "T_NAV_NVRAM_vScanCurrentTrackFile", pFullFileName,
+               static_cast<unsigned>(journal.cutBytes), static_cast<unsigned>(journal.cutAt));
+    if (journal.end < data.size())
         log_me("[%d]%s: %s ends in a cut record (%u of %u bytes replayed)", __LINE__,
-               "T_NAV_NVRAM_vScanCurrentTrackFile", pFullFileName, static_cast<unsigned>(consumed),
-               static_cast<unsigned>(data.size()));
-    return static_cast<S32>(consumed);
+               "T_NAV_NVRAM_vScanCurrentTrackFile", pFullFileName,
+               static_cast<unsigned>(journal.end), static_cast<unsigned>(data.size()));
+    return static_cast<S32>(journal.end);
 }
 
 void T_NAV_NVRAM_vScanCurrentTrack(TRACK_V3* pTrack) {
     if (!normal_run()) return;
     U_NAV_vClearTrack(&pTrack->sHeader);
+    // The track now comes from the files: steps that waited belong to the
+    // one it replaces.
+    s_owed.clear();
     T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, journal_path("track.1").c_str());
     const std::string two = journal_path("track.2");
     const S32 consumed = T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, two.c_str());
@@ -247,6 +280,9 @@ void T_NAV_NVRAM_vEraseCurrentTrack(void) {
     FS_Remove(journal_path("track.1").c_str());
     FS_Remove(journal_path("track.2").c_str());
     s_currentTrackOffset = 0;
+    // A new journal: a store still full says so again, once.
+    s_owed.clear();
+    s_refusing = false;
 }
 
 S32 T_NAV_NVRAM_s32CurrentTrackOffset(void) {
