@@ -199,7 +199,8 @@ TEST_F(NavJournal, StepsThatCannotWaitAnyLongerStartTheJournalAgain) {
 
 // A journal that an earlier writer left with a cut record in its middle
 // (where the store filled, with whole records after it) replays in step:
-// the cut is passed over, the file is kept and appends go on after it.
+// the cut is passed over, the file is written again in whole records and
+// appends go on after them.
 TEST_F(NavJournal, AnOldJournalCutInItsMiddleReplaysInStepAndGrowsOn) {
     for (int i = 0; i < 40; ++i)
         record(25 * i, 40 * i - i * i / 3, static_cast<U16>(300 + 7 * i));
@@ -213,8 +214,9 @@ TEST_F(NavJournal, AnOldJournalCutInItsMiddleReplaysInStepAndGrowsOn) {
     const auto got = points(t.get());
     ASSERT_EQ(got.size(), want.size() - 1);
     EXPECT_TRUE(same(std::vector(want.begin() + 1, want.end()), got));
-    EXPECT_EQ(nav_read_file(kTwo).size(), bytes.size());
-    EXPECT_EQ(T_NAV_NVRAM_s32CurrentTrackOffset(), static_cast<S32>(bytes.size()));
+    EXPECT_EQ(nav_read_file(kTwo).size(), bytes.size() - 4);
+    EXPECT_EQ(T_NAV_NVRAM_s32CurrentTrackOffset(), static_cast<S32>(bytes.size() - 4));
+    EXPECT_FALSE(nav_file_exists(kTwo + ".new"));
     *track = *t;
     record(2000, 900, 5);
     const auto again = points(replay().get());

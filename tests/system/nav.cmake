@@ -1,6 +1,7 @@
 # The navigation task in a whole unit: the simulator and man overboard, the
-# current track over a stop and a kill, formatting the navigation folders
-# from the menu, and the navigation menus a person reaches by keys (the
+# current track over a stop and a kill (and on a store that fills up),
+# formatting the navigation folders from the menu, and the navigation menus
+# a person reaches by keys (the
 # GoTo menu, the last waypoint's hot menu, a waypoint's screenshot, the
 # warning of a nearly full track).
 korvid_test(test_nav_unit

@@ -4,7 +4,8 @@
 // signal and after a kill; MARK twice at one place finds the first mark;
 // on the chart view the cursor moves and MARK and GOTO use it;
 // formatting the navigation folders from the Setup menu asks first and ends
-// the program with status 5; deleting all navigation data empties the store.
+// the program with status 5; deleting all navigation data empties the store;
+// the current track recorded on a store that fills up comes back in step.
 // From a first start, by keys: GOTO on a route's waypoint opens the GoTo
 // menu, and GOTO in it goes to the waypoint; MARK brings the last waypoint's hot menu, a screenshot
 // taken at a waypoint is shown from INFO, and a nearly full track warns.
@@ -111,12 +112,14 @@ void send_fix_and_course(int fd) {
 // the test is doing. A test that fed between its polls of the unit let the
 // fix lapse on a loaded machine, where one poll can take seconds, and the
 // unit then rightly refused the cursor key or raised its lost-fix box.
+// Given `send`, it sends what that sends instead.
 class FixFeeder {
   public:
-    explicit FixFeeder(int fd)
-        : thread_([this, fd] {
+    explicit FixFeeder(int fd) : FixFeeder([fd] { send_fix_and_course(fd); }) {}
+    explicit FixFeeder(std::function<void()> send)
+        : thread_([this, send = std::move(send)] {
               while (!stop_) {
-                  send_fix_and_course(fd);
+                  send();
                   usleep(300000);
               }
           }) {}
@@ -373,6 +376,137 @@ TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
     umount2(store.c_str(), MNT_DETACH);
 }
 
+// Waits until two reads of `read` `pause_us` apart give the same text (not
+// empty), which goes to `out`.
+bool stood_still(const std::function<std::string()>& read, useconds_t pause_us, std::string* out,
+                 int limit_ms) {
+    return eventually(
+        [&] {
+            const std::string a = read();
+            usleep(pause_us);
+            return !a.empty() && (*out = read()) == a;
+        },
+        limit_ms, 100);
+}
+
+// A fix going north by about 18 m a call, the `k`th from the start.
+void send_north_fix(int fd, int k) {
+    const int thousandths = 100 + 10 * k; // of a minute
+    char body[96];
+    snprintf(body, sizeof body,
+             "GPGGA,%02d%02d%02d,30%02d.%03d,N,08000.000,W,2,08,1.0,1.0,M,0.0,M,,", k / 3600 % 24,
+             k / 60 % 60, k % 60, thousandths / 1000 % 60, thousandths % 1000);
+    const std::string line = support::nmea_sentence(body);
+    ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+}
+
+int track_points(Unit& u) {
+    const std::string d = u.dump("track");
+    return d.rfind("count ", 0) == 0 ? atoi(d.c_str() + 6) : -1;
+}
+
+// A journal of an earlier run: a start record and `steps` steps of 3 m east
+// and 4 m north, little-endian, as the unit writes them.
+std::string earlier_journal(int steps) {
+    std::string j;
+    const auto put = [&](U32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            j += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    put(static_cast<U32>(-8905000), 4);
+    put(3570000, 4);
+    put(0, 2);
+    for (int i = 0; i < steps; ++i) {
+        put(3, 2);
+        put(4, 2);
+        put(0, 2);
+    }
+    return j;
+}
+
+// The current track recorded on a store that fills up (a small tmpfs, in a
+// mount namespace of this test alone, its journal from an earlier run
+// ending 4 bytes short of a block, so that the next step is cut): the unit
+// says once that the track cannot be saved and logs it once, its journal
+// keeps to whole records, a kill before room comes back loses only the
+// steps still waiting and the next start replays the rest; once there is
+// room the steps that waited are written, and after a second kill the
+// start rebuilds the track the unit held, point for point, with nothing
+// cut.
+TEST(NavUnit, TheCurrentTrackOnAFullStoreComesBackInStepAfterAKill) {
+    KORVID_NEED(geteuid() == 0, "a store on a small file system needs root");
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0);
+    ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    std::string store;
+    constexpr int kEarlierSteps = 1363; // 8188 bytes
+    Unit u([&](const std::string& root) {
+        store = root + "/usr/korvid";
+        std::filesystem::create_directories(store);
+        ASSERT_EQ(mount("tmpfs", store.c_str(), "tmpfs", 0, "size=16m"), 0);
+        std::filesystem::create_directories(store + "/cr_track");
+        std::ofstream(store + "/cr_track/track.2", std::ios::binary)
+            << earlier_journal(kEarlierSteps);
+    });
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NAVTASK");
+    ASSERT_TRUE(eventually([&] { return logged_points(u.log()) >= 0; }, 60000)) << u.log();
+    ASSERT_EQ(logged_points(u.log()), 1 + kEarlierSteps) << u.log();
+    const std::string journal = store + "/cr_track/track.2";
+    const auto journal_bytes = [&] { return support::read_file(journal).size(); };
+    const char* const kFull = "No more tracks can be saved. Out of track memory.";
+
+    // Every block of the store taken, then the boat under way.
+    const std::string filler = store + "/filler";
+    ASSERT_NE(system(("dd if=/dev/zero of='" + filler + "' bs=4k 2>/dev/null").c_str()), -1);
+    std::atomic<int> fix{0};
+    std::optional<FixFeeder> fixes;
+    const auto north = [&] {
+        const int fd = u.far_end("ttyS0");
+        return std::function<void()>([fd, &fix] { send_north_fix(fd, fix++); });
+    };
+    fixes.emplace(north());
+    // The power-on gap point and more while the store is full.
+    ASSERT_TRUE(eventually([&] { return track_points(u) >= 1 + kEarlierSteps + 6; }, 90000))
+        << u.log();
+    EXPECT_EQ(u.logged_count(kFull), 1u) << u.log();
+    EXPECT_EQ(u.logged_count("current track journal:"), 1u) << u.log();
+    // Nothing of the refused steps is left in the file.
+    const size_t kept = journal_bytes();
+    EXPECT_EQ(kept, 10u + 6 * kEarlierSteps);
+
+    // Power goes before room comes back: what waited in memory is lost.
+    fixes.reset();
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+    ASSERT_TRUE(u.restart());
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return logged_points(u.log()) >= 0; }, 60000)) << u.log();
+    EXPECT_EQ(logged_points(u.log()), static_cast<int>(1 + (kept - 10) / 6)) << u.log();
+    EXPECT_FALSE(u.logged("cut record")) << u.log();
+
+    // Still full: said once more in this run; then room comes back.
+    fixes.emplace(north());
+    const int replayed = track_points(u);
+    ASSERT_TRUE(eventually([&] { return track_points(u) >= replayed + 6; }, 90000)) << u.log();
+    EXPECT_EQ(u.logged_count(kFull), 1u) << u.log();
+    const size_t roomAt = journal_bytes();
+    std::filesystem::remove(filler);
+    ASSERT_TRUE(eventually([&] { return journal_bytes() >= roomAt + 8 * 6; }, 60000)) << u.log();
+    EXPECT_TRUE(u.logged("written again")) << u.log();
+    // The boat stops (no more fixes) and its track with it.
+    fixes.reset();
+    std::string held;
+    ASSERT_TRUE(stood_still([&] { return u.dump("track"); }, 1500000, &held, 60000));
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+    ASSERT_TRUE(u.restart());
+    ASSERT_TRUE(u.started());
+    ASSERT_TRUE(eventually([&] { return logged_points(u.log()) >= 0; }, 60000)) << u.log();
+    EXPECT_EQ(u.dump("track"), held) << u.log();
+    EXPECT_FALSE(u.logged("cut record")) << u.log();
+    umount2(store.c_str(), MNT_DETACH);
+}
+
 // The unit `u` (past its first start) on the chart view with `fixes` feeding
 // it a fix from here on.
 ::testing::AssertionResult on_chart_view_with_fix(Unit& u, std::optional<FixFeeder>& fixes) {
@@ -404,13 +538,7 @@ TEST(NavUnit, OnTheChartViewTheCursorMovesAndMarkAndGotoUseIt) {
     EXPECT_EQ(u.setting("ICLT"), boat_lat) << "and stayed on its latitude";
     // The last step is in once the cursor has stood still for a moment.
     std::string cursor_lon;
-    ASSERT_TRUE(eventually(
-        [&] {
-            const std::string a = u.setting("ICLN");
-            usleep(500000);
-            return !a.empty() && (cursor_lon = u.setting("ICLN")) == a;
-        },
-        30000, 100));
+    ASSERT_TRUE(stood_still([&] { return u.setting("ICLN"); }, 500000, &cursor_lon, 30000));
 
     ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] {
         return u.logged("Waypoint WP001 Created");

@@ -107,3 +107,14 @@ void nav_read_journal(const U8* data, size_t size, NavJournalFile* out) {
         out->cutBytes = cut;
     }
 }
+
+std::vector<U8> nav_journal_whole_records(const U8* data, const NavJournalFile& journal) {
+    std::vector<U8> out;
+    if (journal.cutBytes == 0) {
+        out.assign(data, data + journal.end);
+        return out;
+    }
+    out.assign(data, data + journal.cutAt);
+    out.insert(out.end(), data + journal.cutAt + journal.cutBytes, data + journal.end);
+    return out;
+}

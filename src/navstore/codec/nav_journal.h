@@ -50,3 +50,9 @@ struct NavJournalFile {
 // cut at the end, as a power cut leaves it). Two or more cuts whose lengths
 // add up to whole records cannot be seen and read as records.
 void nav_read_journal(const U8* data, size_t size, NavJournalFile* out);
+
+// The file that `journal` was read from as whole records: without the cut
+// passed over and without what follows its end. It reads as the same
+// start and steps; a file appended to is kept in this form, so that what
+// later appends add cannot move the place of the cut.
+std::vector<U8> nav_journal_whole_records(const U8* data, const NavJournalFile& journal);

@@ -1,6 +1,7 @@
 // The current-track journal: each new step of the current track is appended
 // to "track.2"; a full "track.2" becomes "track.1"; at start-up both are
-// replayed into the ring.
+// replayed into the ring. On a full store the file keeps to whole records
+// and the steps it refused wait in memory until there is room.
 #include "core/runtime/h_database.h"
 #include "core/runtime/l_utils.h"
 #include "core/runtime/ls_fs.h"
@@ -161,7 +162,7 @@ void append(const std::string& two, const U8* p, size_t n) {
         return;
     }
     const off_t start = lseek(fd, 0, SEEK_END);
-    // One write per call: a kill cuts at most the records of this call.
+    // One write per call: a kill cuts at most the records of this write.
     const size_t w = write_all(fd, bytes.data(), bytes.size());
     const int err = errno;
     if (w < bytes.size()) {
@@ -176,6 +177,38 @@ void append(const std::string& two, const U8* p, size_t n) {
     }
     close(fd);
     LS_sync();
+}
+
+// Appends continue after the last whole record of "track.2": a cut one at
+// its end is cut off, and a file with a cut record in its middle is
+// written again without it (a new file renamed over the old, so that a
+// kill leaves one or the other), else what later appends add could move
+// where the next start finds the cut. `consumed` becomes the bytes kept.
+void keep_in_whole_records(const std::string& two, S32* consumed) {
+    std::vector<U8> data;
+    if (!read_file(two.c_str(), &data)) return;
+    NavJournalFile journal;
+    nav_read_journal(data.data(), data.size(), &journal);
+    if (journal.cutBytes == 0) {
+        if (data.size() > static_cast<size_t>(*consumed) && truncate(two.c_str(), *consumed) != 0)
+            log_me("[%d]%s: cannot cut %s back", __LINE__, "T_NAV_NVRAM_vScanCurrentTrack",
+                   two.c_str());
+        return;
+    }
+    const std::vector<U8> whole = nav_journal_whole_records(data.data(), journal);
+    const std::string fresh = two + ".new";
+    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok =
+        fd >= 0 && write_all(fd, whole.data(), whole.size()) == whole.size() && fdatasync(fd) == 0;
+    if (fd >= 0 && close(fd) != 0) ok = false;
+    if (ok && rename(fresh.c_str(), two.c_str()) == 0) {
+        *consumed = static_cast<S32>(whole.size());
+        LS_sync();
+        return;
+    }
+    log_me("[%d]%s: %s not written in whole records: %s", __LINE__, "T_NAV_NVRAM_vScanCurrentTrack",
+           two.c_str(), strerror(errno));
+    unlink(fresh.c_str());
 }
 
 } // namespace
@@ -263,15 +296,8 @@ void T_NAV_NVRAM_vScanCurrentTrack(TRACK_V3* pTrack) {
     s_owed.clear();
     T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, journal_path("track.1").c_str());
     const std::string two = journal_path("track.2");
-    const S32 consumed = T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, two.c_str());
-    // Appends continue after the last whole record: a cut one is dropped so
-    // that the records after it are read in step.
-    struct stat st;
-    if (stat(two.c_str(), &st) == 0 && st.st_size > consumed) {
-        if (truncate(two.c_str(), consumed) != 0)
-            log_me("[%d]%s: cannot cut %s back", __LINE__, "T_NAV_NVRAM_vScanCurrentTrack",
-                   two.c_str());
-    }
+    S32 consumed = T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, two.c_str());
+    keep_in_whole_records(two, &consumed);
     s_currentTrackOffset = consumed;
 }
 
