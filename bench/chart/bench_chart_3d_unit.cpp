@@ -6,8 +6,7 @@
 // drawn from the renderer's cache, the read-back into the graphics plane,
 // the colour key, the perspective overlay and the swap. Timed once every
 // tile of the frame is held by the renderer, as the picture stands once it
-// has filled in (goal: the drawing at most half of one 16.7 ms frame of
-// the display).
+// has filled in (so no tile is uploaded in a timed frame).
 //
 // Two datasets on one card: a stretch of coast (written by damwrite from
 // coast3d_asc.py's grid) large enough that the task draws as many tiles as
@@ -17,15 +16,35 @@
 // lowest (16) and highest (21) eye the zoom keys reach in 3D (the tilt is
 // fixed), both also with the relief exaggerated 8 times (the exaggeration
 // slider's top). Each timed frame prepares the view first, as the first
-// frame of a render pass does. Counters: the tiles of the drawing order, those in view and the
-// triangles drawn a frame. Times are wall-clock; the CPU column is the
-// whole process's, the rasteriser's threads with it. A frame waits for the
-// display's vertical sync before it draws, so the wall-clock time of every
-// camera is the display's 16.7 ms: the drawing itself is the CPU time of a
-// frame, which the wait does not take. The last line gives the default
-// camera's median CPU time a frame on the coast against the display's
-// frame, and the worst camera's beside it. Run it pinned to two cores
-// (taskset -c).
+// frame of a render pass does. Counters: the tiles of the drawing order,
+// those in view and the triangles drawn a frame.
+//
+// Times: a frame waits for the display's vertical sync before it draws, so
+// the wall-clock time of every camera is the display's 16.7 ms; the drawing
+// is the CPU time of a frame, which the wait does not take. The CPU column
+// is the whole process's. The goal (a frame's drawing at most half of one
+// display frame) counts our own work: the view's preparation, the
+// geometry (the renderer's vertex work and triangle set-up, done on the
+// thread that draws), uploads, the clear, the read-back and the overlay.
+// The rasteriser's fragment work (its texel fetches above all) stands for
+// the board's graphics core and is reported apart.
+//
+// The two are told apart by thread, each read on its own CPU clock:
+// llvmpipe transforms, sets up and sorts the triangles on the thread that
+// calls it and fills them in on threads of its own ("llvmpipe-0" ...). So
+// the task thread's time is our work and the rasteriser threads' time the
+// fragment work, with one exception: those threads also clear each block
+// of the picture as they start on it. That clear is ours: it is timed on
+// its own, on frames that only clear (the same blocks, cleared the same
+// way), and moved from the rasteriser's figure to ours ("clear_ms", within
+// "own_ms"; "fragment_ms" is the rest of the rasteriser's). Drawing the
+// frame once more in a tiny viewport or scissor and subtracting would not
+// be honest: the set-up drops or bins the triangles differently there, and
+// that change in our own work would pass for fragment work. "rest_ms" is
+// what the process's other threads took meanwhile (timers, the driver's
+// cache thread). llvmpipe starts one rasteriser thread for each core the
+// process may run on unless LP_NUM_THREADS says otherwise; the summary
+// gives both. Run it pinned to two cores (taskset -c).
 // Skipped (exit 77) without an EGL display.
 #include "chart/views/t_chart_3d.h"
 #include "chartcard.h"
@@ -37,6 +56,7 @@
 #include "core/runtime/lsvc.h"
 #include "core/runtime/u_convert.h"
 #include "graphics/color.h"
+#include "graphics/qv3d/ogles_shaders.h"
 #include "graphics/qv3d/qvDisplay_internal.h"
 #include "graphics/raster/gp_gl.h"
 #include "host/devices/host_emul.h"
@@ -46,10 +66,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sched.h>
 #include <string>
@@ -168,15 +191,89 @@ U32 picture_hash() {
 
 std::map<std::string, U32> s_pictures;
 
+double clock_ms(clockid_t c) {
+    timespec t{};
+    clock_gettime(c, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The rasteriser's threads by their schedstat files, whose first field is
+// the time the thread has run, in ns (the clock CLOCK_THREAD_CPUTIME_ID
+// reads for a thread itself). Found once the context has started them.
+std::vector<std::string> s_rasterThreads;
+
+void find_raster_threads() {
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(e.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("llvmpipe-", 0) == 0)
+            s_rasterThreads.push_back((e.path() / "schedstat").string());
+    }
+}
+
+double raster_ms() {
+    double ms = 0;
+    for (const std::string& path : s_rasterThreads) {
+        std::ifstream stat(path);
+        unsigned long long ns = 0;
+        stat >> ns;
+        ms += static_cast<double>(ns) / 1e6;
+    }
+    return ms;
+}
+
+// CPU time so far: this thread's, the rasteriser's threads' and the whole
+// process's, in ms.
+struct CPU_MS {
+    double own, raster, process;
+};
+
+CPU_MS cpu_now() {
+    return CPU_MS{clock_ms(CLOCK_THREAD_CPUTIME_ID), raster_ms(),
+                  clock_ms(CLOCK_PROCESS_CPUTIME_ID)};
+}
+
+// The rasteriser's CPU for the clear of one whole frame, over frames that
+// only clear (as each frame's first pass does) and wait for the rasteriser:
+// the median of a few batches, as the clear is bound by the memory that
+// other work on the machine shares. It holds the rasteriser's fixed cost of
+// a picture too (waking its threads, walking its blocks), so what it moves
+// to our own work is, if anything, too much.
+double raster_clear_ms() {
+    constexpr int kBatches = 5, kFrames = 30;
+    std::vector<double> ms;
+    for (int b = 0; b < kBatches; ++b) {
+        const double before = raster_ms();
+        for (int i = 0; i < kFrames; ++i) {
+            qvDisplay_ClearScene(&s_Display);
+            glFinish();
+        }
+        ms.push_back((raster_ms() - before) / kFrames);
+    }
+    std::nth_element(ms.begin(), ms.begin() + kBatches / 2, ms.end());
+    return ms[kBatches / 2];
+}
+
 void BM_UnitFrame(benchmark::State& state, CAMERA c) {
     if (!show(c)) {
         state.SkipWithError("the 3D chart drew no complete frame");
         return;
     }
+    const CPU_MS before = cpu_now();
     for (auto _ : state) {
         t_chart_3d_prepare_view(&s_NVI);
         T_CHART_3D_vRenderFrame(&s_NVI);
     }
+    const CPU_MS after = cpu_now();
+    const double frames = static_cast<double>(state.iterations());
+    const double own = (after.own - before.own) / frames;
+    const double raster = (after.raster - before.raster) / frames;
+    const double clear = s_rasterThreads.empty() ? 0.0 : raster_clear_ms();
+    state.counters["own_ms"] = own + clear;
+    state.counters["clear_ms"] = clear;
+    state.counters["fragment_ms"] = std::max(raster - clear, 0.0);
+    state.counters["rest_ms"] = (after.process - before.process) / frames - own - raster;
     int inView = 0;
     S64 triangles = 0;
     for (int i = 0; i < QV_TILE_CACHE_SIZE; ++i) {
@@ -192,19 +289,30 @@ void BM_UnitFrame(benchmark::State& state, CAMERA c) {
 }
 
 // The console's report, keeping each camera's median (or its one run) of
-// the CPU time a frame.
+// the CPU time a frame and of the split of it.
 class FrameReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal, as the library's own console report.
+    FrameReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    struct FRAME {
+        double cpu, own, clear, fragment, rest;
+    };
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const std::string& name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median"
-                                                : !frameMs.count(name))
-                frameMs[name] = r.GetAdjustedCPUTime();
+            if (r.error_occurred || !(r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median"
+                                                                      : !frames.count(name)))
+                continue;
+            const auto counter = [&](const char* key) {
+                const auto it = r.counters.find(key);
+                return it == r.counters.end() ? 0.0 : it->second.value;
+            };
+            frames[name] = FRAME{r.GetAdjustedCPUTime(), counter("own_ms"), counter("clear_ms"),
+                                 counter("fragment_ms"), counter("rest_ms")};
         }
     }
-    std::map<std::string, double> frameMs;
+    std::map<std::string, FRAME> frames;
 };
 
 void run_in_task() {
@@ -214,6 +322,7 @@ void run_in_task() {
         s_done = true;
         return;
     }
+    find_raster_threads();
     // The whole-unit tests' fix in the bay.
     const CAMERA bay{"bay", static_cast<S32>(chartcard::northing_of(43.5)),
                      static_cast<S32>(chartcard::easting_of(10.0 + 20.0 / 60)), kDefaultScale, 1};
@@ -230,23 +339,28 @@ void run_in_task() {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& [name, hash] : s_pictures)
         std::printf("picture %s 0x%08x\n", name.c_str(), static_cast<unsigned>(hash));
-    const auto ms = [&](const CAMERA& c) {
-        const auto it = reporter.frameMs.find(c.name());
-        return it == reporter.frameMs.end() ? -1.0 : it->second;
-    };
-    const CAMERA* worst = &cameras[0];
-    for (const CAMERA& c : cameras)
-        if (ms(c) > ms(*worst)) worst = &c;
-    // The figures hold for this many cores (the rasteriser starts a thread
-    // for each): run it pinned to two.
+    // The figures hold for this many cores and rasteriser threads.
     cpu_set_t cpus;
     const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
-    if (ms(cameras[0]) >= 0)
-        std::printf("unit frame's drawing %.2f ms CPU (coast, scale %d): %.2f of the display's "
-                    "%.1f ms frame; worst %.2f ms (%s): %.2f; on %d cores\n",
-                    ms(cameras[0]), kDefaultScale, ms(cameras[0]) / kDisplayFrameMs,
-                    kDisplayFrameMs, ms(*worst), worst->name().c_str(),
-                    ms(*worst) / kDisplayFrameMs, cores);
+    const char* threads = getenv("LP_NUM_THREADS");
+    std::printf("on %d cores; %zu rasteriser threads (LP_NUM_THREADS %s)\n", cores,
+                s_rasterThreads.size(), threads ? threads : "unset: one a core");
+    if (s_rasterThreads.empty())
+        std::printf("the rasteriser fills the triangles in on the drawing thread: our own work "
+                    "holds the fragment work\n");
+    std::printf("a frame's CPU, ms: our own work (of it the rasteriser's clear), its share of "
+                "the display's %.1f ms frame (goal at most 0.50); the rasteriser's fragment "
+                "work, apart; the process's other threads; the whole process\n",
+                kDisplayFrameMs);
+    for (const CAMERA& c : cameras) {
+        const auto it = reporter.frames.find(c.name());
+        if (it == reporter.frames.end()) continue;
+        const FrameReporter::FRAME& f = it->second;
+        std::printf("%-42s own %5.2f (clear %4.2f) = %.2f of the frame; fragment %5.2f; "
+                    "rest %4.2f; whole %5.2f\n",
+                    c.name().c_str(), f.own, f.clear, f.own / kDisplayFrameMs, f.fragment, f.rest,
+                    f.cpu);
+    }
     s_done = true;
 }
 

@@ -4,7 +4,7 @@
 // pass), against a goal of 50 ms each, and beside them their floor in the
 // same run, a sort of the same names by strcmp alone; and one frame of the
 // manager drawn over it. Then how entering a group grows with its items
-// (250 and 2,500).
+// (100 and 1,000), with the ratio of the two printed for each order.
 //
 // Then a tree of 300 groups holding the own waypoints that fit beside them:
 // a search by name over it, beside its floor (the same case-blind match
@@ -35,8 +35,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,9 +168,16 @@ BENCHMARK(BM_RenderOneFrame)->Unit(benchmark::kMillisecond);
 
 // How entering a group grows with its items: a group under the root
 // holding n own waypoints (the names, icons and dates of the full root's),
-// entered in each order at 250 and at ten times as many items. n log n
-// growth makes the larger 10 x 3.3, about 13 times the smaller; the goal is
-// at most 12 (the smaller list pays more per item for its fixed costs).
+// entered in each order at 100 and at ten times as many items. The sort's
+// n log n alone makes the larger 10 x log 1000 / log 100 = 15 times the
+// smaller, the walk of the group's bodies 10 times; the goal is at most 12
+// (the smaller list pays more per item for the visit's fixed costs).
+constexpr int kFewItems = 100, kManyItems = 1000;
+constexpr double kGrowthGoal = 12;
+
+// The group is locked and so are its waypoints: a shared waypoint linked
+// into a locked group is stored again as a locked copy beside itself, and
+// the table would hold half the items asked for.
 U16 group_of(int n) {
     static int made = -1;
     static U16 group = NAV_NO_ID;
@@ -187,6 +196,7 @@ U16 group_of(int n) {
     T_NAV_GROUP_DATA_bAddLink(home, group);
     for (int i = 0; i < n; ++i) {
         WAYPOINT w = own_waypoint(i);
+        w.u8Status |= WP_NOT_SHARED;
         const U16 id = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
         if (id == NAV_NO_ID || !T_NAV_GROUP_DATA_bAddLink(group, id)) break;
     }
@@ -194,15 +204,26 @@ U16 group_of(int n) {
 }
 
 void BM_EnterGroupOfItems(benchmark::State& state) {
-    const U16 g = group_of(static_cast<int>(state.range(1)));
+    const int n = static_cast<int>(state.range(1));
+    const U16 g = group_of(n);
     g_wpm.sortOrder = static_cast<SORTBY_ORDER>(state.range(0));
+    T_NAV_GROUP_bEnterGroup(g, NAV_NO_ID);
+    // A group that the store filled short of its size would time another
+    // size than the name says.
+    if (g_wpm.listCount != n) {
+        state.SkipWithError(("the group holds " + std::to_string(g_wpm.listCount) + " of the " +
+                             std::to_string(n) + " items")
+                                .c_str());
+        return;
+    }
     for (auto _ : state)
         T_NAV_GROUP_bEnterGroup(g, NAV_NO_ID);
     state.counters["items"] = g_wpm.listCount;
     state.SetLabel(std::string("order ") + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_EnterGroupOfItems)
-    ->ArgsProduct({benchmark::CreateDenseRange(SORTBY_ATOZ, SORTBY_ICON, 1), {250, 2500}})
+    ->ArgsProduct({benchmark::CreateDenseRange(SORTBY_ATOZ, SORTBY_ICON, 1),
+                   {kFewItems, kManyItems}})
     ->Unit(benchmark::kMicrosecond);
 
 constexpr int kGroups = 300;
@@ -318,4 +339,49 @@ void BM_SelectAllAndShare(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectAllAndShare)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The console's report, keeping for each order the time of entering the
+// group of each size: the median over repetitions where there are some,
+// else the one run.
+class GrowthReporter : public benchmark::ConsoleReporter {
+  public:
+    // Colours only on a terminal, as the library's own console report.
+    GrowthReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const std::string& name = r.run_name.str();
+            if (name.rfind("BM_EnterGroupOfItems/", 0) != 0 || r.error_occurred) continue;
+            // The name's arguments: order, then items.
+            int order = 0, items = 0;
+            if (std::sscanf(name.c_str(), "BM_EnterGroupOfItems/%d/%d", &order, &items) != 2)
+                continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            auto& at = times[{order, items}];
+            if (median || (r.run_type == Run::RT_Iteration && !at.fromMedian && at.us < 0))
+                at = Time{r.GetAdjustedRealTime(), median};
+        }
+    }
+    struct Time {
+        double us = -1;
+        bool fromMedian = false;
+    };
+    std::map<std::pair<int, int>, Time> times;
+};
+
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (int order = SORTBY_ATOZ; order <= SORTBY_ICON; ++order) {
+        const double few = reporter.times[{order, kFewItems}].us;
+        const double many = reporter.times[{order, kManyItems}].us;
+        if (few > 0 && many > 0)
+            std::printf("entering %d items against %d, order %d: %.1f times (goal at most %.0f)\n",
+                        kManyItems, kFewItems, order, many / few, kGrowthGoal);
+    }
+    return 0;
+}

@@ -126,6 +126,63 @@ TEST_F(Manager, ComparatorsAreStrictWeakOrdersThatBreakTiesById) {
     }
 }
 
+// The name orders over names that share their first eight bytes or more,
+// differ only in case, in the bytes between the capitals and the small
+// letters, in bytes past 127, or end where another goes on: A-Z in byte
+// order, Z-A backwards in the order that folds case where two names differ
+// in letter and takes the byte order where they differ only in case; equal
+// names in id order both ways.
+TEST_F(Manager, NameOrdersHoldPastTheFirstBytesAndAcrossCase) {
+    const char* const names[] = {
+        "Harbour",     "harbour",     "HARBOUR",     "Harbour1",   "Harbour10",  "Harbour2",
+        "HarbourEast", "HarbourWest", "Harbourwest", "Harbour_",   "Harbour[",   "Harbour`",
+        "Harbou",      "Harbor",      "Hzrbour",     "_Dock",      "[Pier",      "`Mark",
+        "Dock",        "dock",        "DOCK",        "Dock\xC4",   "Dock\x7F",   "a",
+        "A",           "z",           "Z",           "ABCDEFGH",   "abcdefgh",   "ABCDEFGHi",
+        "ABCDEFGHI",   "abcdefghI",   "12345678ab",  "12345678aB", "12345678Ab", "12345678",
+        "1234567",     "Dock",        "harbour",     "ABCDEFGHi",
+    };
+    struct Made {
+        std::string name;
+        U16 id;
+    };
+    std::vector<Made> made;
+    S32 x = 0;
+    for (const char* n : names)
+        made.push_back({n, waypoint(n, root, 1, 0, {x += 100, 0})});
+    // A name as the Z-A order reads it: each byte as (folded, raw), then
+    // the end, below every byte.
+    const auto folded = [](const std::string& n) {
+        std::vector<std::pair<int, int>> out;
+        for (unsigned char c : n)
+            out.emplace_back(c >= 'A' && c <= 'Z' ? c + 32 : c, c);
+        out.emplace_back(0, 0);
+        return out;
+    };
+    std::vector<Made> atoz = made, ztoa = made;
+    std::sort(atoz.begin(), atoz.end(), [](const Made& a, const Made& b) {
+        return a.name != b.name ? a.name < b.name : a.id < b.id;
+    });
+    std::sort(ztoa.begin(), ztoa.end(), [&](const Made& a, const Made& b) {
+        const auto fa = folded(a.name), fb = folded(b.name);
+        return fa != fb ? fa > fb : a.id < b.id;
+    });
+    const struct {
+        SORTBY_ORDER order;
+        const std::vector<Made>& expected;
+    } cases[] = {{SORTBY_ATOZ, atoz}, {SORTBY_ZTOA, ztoa}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        g_wpm.sortOrder = c.order;
+        ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, NAV_NO_ID));
+        ASSERT_EQ(g_wpm.listCount, c.expected.size());
+        for (U16 i = 0; i < g_wpm.listCount; ++i) {
+            SCOPED_TRACE(c.expected[i].name);
+            EXPECT_EQ(g_wpm.list[i], c.expected[i].id);
+        }
+    }
+}
+
 // The icon order over many items: the runs of each icon from the highest,
 // each run in strcmp order of its names, whatever order the items were made
 // in (names that differ in case and in length among them).

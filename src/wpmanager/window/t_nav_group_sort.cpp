@@ -14,6 +14,7 @@
 #include "navstore/store/t_nav_store.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,6 +30,10 @@ struct CMP_DATA {
         U32 u32Buff;
         float fBuff;
     } puff;
+    // The name orders' first eight bytes, each as its order ranks it, most
+    // significant first: two names whose prefixes differ are ordered by them
+    // alone, at one integer comparison.
+    U64 u64Prefix;
     U16 u16ListIDs;
 };
 
@@ -174,6 +179,36 @@ float distance_of(U16 id) {
     return static_cast<float>(d);
 }
 
+constexpr int fold_case(int c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+// Each byte's place in the Z-A order's byte order: by its folded value, and
+// of a capital and its small letter the capital first (the byte order).
+constexpr std::array<U8, 256> kFoldedRank = [] {
+    std::array<U8, 256> rank{};
+    for (int b = 0; b < 256; ++b) {
+        int below = 0;
+        for (int c = 0; c < 256; ++c) {
+            below += fold_case(c) < fold_case(b) || (fold_case(c) == fold_case(b) && c < b);
+        }
+        rank[static_cast<size_t>(b)] = static_cast<U8>(below);
+    }
+    return rank;
+}();
+
+// The first eight bytes of a name (zero past its end), ranked by the table
+// or as they are.
+U64 name_prefix(const char* name, const std::array<U8, 256>* rank) {
+    U64 p = 0;
+    int i = 0;
+    for (; i < 8 && name[i] != '\0'; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        p = (p << 8) | (rank ? (*rank)[c] : c);
+    }
+    return p << (8 * (8 - i));
+}
+
 int cmp_a2z(const void* a, const void* b) {
     const auto* x = static_cast<const CMP_DATA*>(a);
     const auto* y = static_cast<const CMP_DATA*>(b);
@@ -189,8 +224,8 @@ int T_NAV_GROUP_iAlphabetCmp(const char* x, const char* y) {
     for (;; ++x, ++y) {
         const unsigned char rx = static_cast<unsigned char>(*x);
         const unsigned char ry = static_cast<unsigned char>(*y);
-        const int fx = (rx >= 'A' && rx <= 'Z') ? rx + 32 : rx;
-        const int fy = (ry >= 'A' && ry <= 'Z') ? ry + 32 : ry;
+        const int fx = fold_case(rx);
+        const int fy = fold_case(ry);
         if (fx == 0 || fx != fy) return fx - fy;
         if (rx != ry) return rx - ry;
     }
@@ -203,6 +238,20 @@ int cmp_z2a(const void* a, const void* b) {
     const auto* y = static_cast<const CMP_DATA*>(b);
     const int c = T_NAV_GROUP_iAlphabetCmp(x->puff.pBuff, y->puff.pBuff);
     return c != 0 ? (c < 0 ? 1 : -1) : by_id(x, y);
+}
+
+// The name orders with their prefixes first; the whole names and the ids
+// only where the prefixes are equal.
+int cmp_a2z_prefix(const void* a, const void* b) {
+    const U64 x = static_cast<const CMP_DATA*>(a)->u64Prefix;
+    const U64 y = static_cast<const CMP_DATA*>(b)->u64Prefix;
+    return x != y ? (x < y ? -1 : 1) : cmp_a2z(a, b);
+}
+
+int cmp_z2a_prefix(const void* a, const void* b) {
+    const U64 x = static_cast<const CMP_DATA*>(a)->u64Prefix;
+    const U64 y = static_cast<const CMP_DATA*>(b)->u64Prefix;
+    return x != y ? (x < y ? 1 : -1) : cmp_z2a(a, b);
 }
 
 int cmp_newest(const void* a, const void* b) {
@@ -231,6 +280,17 @@ int cmp_icon(const void* a, const void* b) {
     const auto* y = static_cast<const CMP_DATA*>(b);
     if (x->puff.u8Buff == y->puff.u8Buff) return by_id(x, y);
     return x->puff.u8Buff < y->puff.u8Buff ? 1 : -1;
+}
+
+// Every comparison ends in the ids, which are distinct in a list (an id
+// listed twice, in a route, is the same entry twice), so each order is
+// total and the sort's result is that order whichever sort makes it. The
+// comparison is handed to the sort as a template argument so that it is
+// inlined: through a function pointer, as qsort takes it, the calls and
+// the copies of the entries cost more than the comparisons themselves.
+template <int (*cmp)(const void*, const void*)> void sort_by(U16 n) {
+    std::sort(s_CmpDataList, s_CmpDataList + n,
+              [](const CMP_DATA& a, const CMP_DATA& b) { return cmp(&a, &b) < 0; });
 }
 
 // Within each run of one icon key, names in ascending byte order. The keys
@@ -277,6 +337,7 @@ void sort_list(SORTBY_ORDER order, U16* ids, U16* pCount) {
         case SORTBY_ZTOA:
             wpm::name_of(ids[i], s_aNames[i], sizeof s_aNames[i]);
             e.puff.pBuff = s_aNames[i];
+            e.u64Prefix = name_prefix(s_aNames[i], order == SORTBY_ZTOA ? &kFoldedRank : nullptr);
             break;
         case SORTBY_NEWEST:
         case SORTBY_OLDEST:
@@ -290,28 +351,26 @@ void sort_list(SORTBY_ORDER order, U16* ids, U16* pCount) {
             break;
         }
     }
-    int (*cmp)(const void*, const void*) = cmp_a2z;
     switch (order) {
     case SORTBY_ATOZ:
-        cmp = cmp_a2z;
+        sort_by<cmp_a2z_prefix>(n);
         break;
     case SORTBY_ZTOA:
-        cmp = cmp_z2a;
+        sort_by<cmp_z2a_prefix>(n);
         break;
     case SORTBY_NEWEST:
-        cmp = cmp_newest;
+        sort_by<cmp_newest>(n);
         break;
     case SORTBY_OLDEST:
-        cmp = cmp_oldest;
+        sort_by<cmp_oldest>(n);
         break;
     case SORTBY_DISTANCE:
-        cmp = cmp_distance;
+        sort_by<cmp_distance>(n);
         break;
     case SORTBY_ICON:
-        cmp = cmp_icon;
+        sort_by<cmp_icon>(n);
         break;
     }
-    qsort(s_CmpDataList, n, sizeof(CMP_DATA), cmp);
     const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
     U16 out = 0;
     for (U16 i = 0; i < n; ++i)
