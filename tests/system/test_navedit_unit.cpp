@@ -6,17 +6,22 @@
 // the cursor onto it, and "CPA Limits" are edited and saved. Each dialog's
 // screen is a reviewed golden.
 #include "support/command.h"
+#include "support/golden.h"
 #include "support/nmea_fix.h"
 #include "support/paths.h"
+#include "support/screen.h"
 #include "support/unit.h"
 
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -355,6 +360,96 @@ TEST_F(NavEditAisTimeUnit, ATargetsTimesAreTheTimeOfDayItWasHeard) {
     EXPECT_TRUE(stamp.find("13:29:10") != std::string::npos ||
                 stamp.find("13:30:10") != std::string::npos)
         << panel;
+}
+
+} // namespace
+
+namespace {
+
+// A steady fix and AIS on, the unit's first start otherwise: no CPA limits
+// are stored until the owner saves them.
+class NavEditAisAlarmUnit : public NavEditUnit {
+  protected:
+    NavEditAisAlarmUnit() : NavEditUnit(false) {}
+    support::SteadyFix fix_;
+};
+
+// The limits saved by keys (10 NM, 10 hours); then three boats whose MMSIs
+// differ only in their last digit come within them one after another, and
+// each raises the collision alarm with its whole MMSI: the box shown for
+// each is its own, and the first is a reviewed golden.
+TEST_F(NavEditAisAlarmUnit, EachBoatInAlarmShowsItsWholeMmsi) {
+    ASSERT_TRUE(u.started()) << u.log();
+    fix_.start(u.far_end("ttyS0"));
+    ASSERT_TRUE(eventually([&] {
+        return !u.setting("ILAT").empty() && u.setting("ILAT") != "invalid";
+    })) << u.log();
+    // The AIS menu comes with the first target: one far out of the limits.
+    const int fd = u.far_end("ttySC0");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(first_report_pooled(fd, 44.5, 10.33)) << u.log();
+    support::close_alarm_boxes(u);
+    ASSERT_TRUE(open_item("Accessories", {"AIS", "CPA Limits"}, "dialog ais-limits\n")) << u.log();
+    const std::pair<const char*, const char*> steps[] = {
+        {"RIGHT", "field cpa-value\n"}, {"UP", "value CPA 10.00"},       {"LEFT", "field cpa\n"},
+        {"DOWN", "field tcpa\n"},       {"RIGHT", "field tcpa-value\n"}, {"UP", "value TCPA 10:00"},
+        {"LEFT", "field tcpa\n"},       {"DOWN", "field save\n"},        {"RIGHT", "field save\n"}};
+    for (const auto& [key, want] : steps)
+        ASSERT_TRUE(press(key, want));
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.setting("STCP") == "600"; })) << u.dump("edit");
+
+    const auto in_alarm = [&](long mmsi) {
+        const std::string d = u.dump("ais");
+        const size_t at = d.find("mmsi " + std::to_string(mmsi) + " ");
+        return at != std::string::npos &&
+               d.substr(at, d.find('\n', at) - at).find(" alarm 1 ") != std::string::npos;
+    };
+    // The menu put away, so that only the box changes.
+    std::string menu;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "EXIT", "M_MENU",
+        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 4, menu))
+        << menu;
+
+    // Inside the box's frame: its text on its own ground.
+    constexpr int kBoxX = 220, kBoxY = 227, kBoxW = 520, kBoxH = 26;
+    std::vector<std::vector<U16>> boxes;
+    for (long mmsi : {247000071L, 247000072L, 247000073L}) {
+        SCOPED_TRACE(mmsi);
+        const std::string r =
+            "\r\n" + report(mmsi, 43.502 + 0.001 * static_cast<double>(boxes.size()), 10.331);
+        ASSERT_TRUE(eventually([&] {
+            return write(fd, r.data(), r.size()) >= 0 &&
+                   eventually([&] { return in_alarm(mmsi); }, 3000, 100);
+        })) << u.dump("ais");
+        ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") == "M_ALARM"; }));
+        // The box of this boat: one unlike every box before it, the first
+        // the golden's.
+        std::vector<U16> box;
+        ::testing::AssertionResult golden = ::testing::AssertionSuccess();
+        const bool own = eventually(
+            [&] {
+                std::vector<U16> px;
+                if (!support::steady_screen(u, px, [] {})) return false;
+                box = support::crop(px, kBoxX, kBoxY, kBoxW, kBoxH);
+                if (boxes.empty()) {
+                    golden = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                                     "navedit_ais_alarm", box, kBoxW, kBoxH);
+                    return static_cast<bool>(golden);
+                }
+                return std::find(boxes.begin(), boxes.end(), box) == boxes.end();
+            },
+            30000, 500);
+        if (boxes.empty())
+            EXPECT_TRUE(golden);
+        else
+            EXPECT_TRUE(own) << "the box reads as another boat's";
+        boxes.push_back(box);
+        // Put away, so that the next boat's alarm shows a box of its own.
+        ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_ALARM"));
+        ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") != "M_ALARM"; }));
+    }
 }
 
 } // namespace
