@@ -17,9 +17,11 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,29 +368,60 @@ TEST_F(NavEditAisTimeUnit, ATargetsTimesAreTheTimeOfDayItWasHeard) {
 
 namespace {
 
-// A steady fix and AIS on, the unit's first start otherwise: no CPA limits
-// are stored until the owner saves them.
+// True once the framing of the AIS port (UART 2) has handed on a sentence.
+bool ais_port_heard(Unit& u) {
+    std::istringstream in(u.dump("nmea-rx"));
+    std::string line;
+    while (std::getline(in, line)) {
+        int port = -1;
+        long frames = 0;
+        if (sscanf(line.c_str(), "source %*d uart %d frames %ld", &port, &frames) == 2 && port == 2)
+            return frames > 0;
+    }
+    return false;
+}
+
+// A steady fix on a unit past its quick set-up: AIS tracking is off and no
+// CPA limits are stored until the owner sets them.
 class NavEditAisAlarmUnit : public NavEditUnit {
   protected:
-    NavEditAisAlarmUnit() : NavEditUnit(false) {}
+    NavEditAisAlarmUnit()
+        : NavEditUnit(false, [](const std::string& root) {
+              ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SFVR=7660"));
+          }) {}
     support::SteadyFix fix_;
 };
 
-// The limits saved by keys (10 NM, 10 hours); then three boats whose MMSIs
-// differ only in their last digit come within them one after another, and
-// each raises the collision alarm with its whole MMSI: the box shown for
-// each is its own, and the first is a reviewed golden.
+// Tracking switched on and the limits saved by keys (10 NM, 10 hours); then
+// three boats whose MMSIs differ only in their last digit come within them
+// one after another, and each raises the collision alarm with its whole
+// MMSI: the box shown for each is its own, and the first is a reviewed
+// golden.
 TEST_F(NavEditAisAlarmUnit, EachBoatInAlarmShowsItsWholeMmsi) {
     ASSERT_TRUE(u.started()) << u.log();
     fix_.start(u.far_end("ttyS0"));
     ASSERT_TRUE(eventually([&] {
         return !u.setting("ILAT").empty() && u.setting("ILAT") != "invalid";
     })) << u.log();
-    // The AIS menu comes with the first target: one far out of the limits.
+    // The AIS menu comes with the first sentence on the AIS port: a target
+    // far out of the limits, which the pool takes once tracking is on.
     const int fd = u.far_end("ttySC0");
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(first_report_pooled(fd, 44.5, 10.33)) << u.log();
+    const std::string far = "\r\n" + report(244000002, 44.5, 10.33);
+    ASSERT_TRUE(eventually([&] {
+        return write(fd, far.data(), far.size()) >= 0 &&
+               eventually([&] { return ais_port_heard(u); }, 3000, 100);
+    })) << u.dump("nmea-rx");
     support::close_alarm_boxes(u);
+    // RIGHT on the two-way selector turns it from Off to On.
+    ASSERT_TRUE(open_item("Accessories", {"AIS", "Tracking Target"}, "dialog none\n"));
+    ASSERT_TRUE(eventually([&] { return u.setting("SAIS") == "1"; })) << u.dump("menu");
+    std::string menu;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "EXIT", "M_MENU",
+        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 4, menu))
+        << menu;
+    ASSERT_TRUE(first_report_pooled(fd, 44.5, 10.33)) << u.log();
     ASSERT_TRUE(open_item("Accessories", {"AIS", "CPA Limits"}, "dialog ais-limits\n")) << u.log();
     const std::pair<const char*, const char*> steps[] = {
         {"RIGHT", "field cpa-value\n"}, {"UP", "value CPA 10.00"},       {"LEFT", "field cpa\n"},
@@ -406,7 +439,6 @@ TEST_F(NavEditAisAlarmUnit, EachBoatInAlarmShowsItsWholeMmsi) {
                d.substr(at, d.find('\n', at) - at).find(" alarm 1 ") != std::string::npos;
     };
     // The menu put away, so that only the box changes.
-    std::string menu;
     ASSERT_TRUE(support::press_until(
         u, "menu", "EXIT", "M_MENU",
         [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 4, menu))
