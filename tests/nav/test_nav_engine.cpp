@@ -586,18 +586,25 @@ TEST_F(NavEngine, AutopilotOffCourseIsClearedFromTheFifthUpdateOnWhileItLasts) {
     EXPECT_EQ(count(alarms(), CMD_ID_CLEAR_ALARM, NAV_QL_OFFCOURSE_ALARM), 2);
 }
 
-TEST_F(NavEngine, AisAlarmTextIsCutToItsField) {
-    ais_DeviceInfo target = {};
-    target.aisInfo.MMSI = 123456789;
-    T_NAV_vUpdateAisAlarm(TRUE, &target);
-    EXPECT_TRUE(target.bAisAlarmActive);
-    EXPECT_LT(strnlen(target.sAlarmString, sizeof target.sAlarmString), sizeof target.sAlarmString);
-    EXPECT_EQ(std::string(target.sAlarmString),
-              std::string("AIS Alarm for <123456789>").substr(0, 20));
-    const auto a = alarms();
-    ASSERT_EQ(count(a, CMD_ID_SET_ALARM, AIS_CPA_ALARM), 1);
-    T_NAV_vUpdateAisAlarm(FALSE, &target);
-    EXPECT_EQ(count(alarms(), CMD_ID_CLEAR_ALARM, AIS_CPA_ALARM), 1);
+// The owner tells the boats in alarm apart by their MMSI: every language's
+// text carries the whole nine digits, and the alarm shows that text.
+TEST_F(NavEngine, AisAlarmTextCarriesTheWholeMmsiInEveryLanguage) {
+    for (U32 lang = 0; lang < NUMBER_OF_LANGUAGES; ++lang) {
+        SCOPED_TRACE(lang);
+        H_DATABASE_bUpdateValueU32(FCID("SLNG"), lang, P_NORMAL);
+        ais_DeviceInfo target = {};
+        target.aisInfo.MMSI = 123456789;
+        T_NAV_vUpdateAisAlarm(TRUE, &target);
+        EXPECT_TRUE(target.bAisAlarmActive);
+        EXPECT_EQ(std::string(target.sAlarmString),
+                  std::string(lang::AIS_Alarm_For[lang]) + " <123456789>");
+        const auto a = alarms();
+        ASSERT_EQ(count(a, CMD_ID_SET_ALARM, AIS_CPA_ALARM), 1);
+        EXPECT_EQ(a.back().text, target.sAlarmString);
+        T_NAV_vUpdateAisAlarm(FALSE, &target);
+        EXPECT_EQ(count(alarms(), CMD_ID_CLEAR_ALARM, AIS_CPA_ALARM), 1);
+    }
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), 0, P_NORMAL);
 }
 
 // --- Notes and the confirmation box ----------------------------------------------------------

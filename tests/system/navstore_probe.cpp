@@ -17,6 +17,8 @@
 //   navstore_probe waypoints
 //                          load and print "wp <name> <x> <y> <kind> <locked>"
 //                          for every waypoint
+//   navstore_probe icons   load and print "wp <name> <icon>" for every
+//                          waypoint
 //   navstore_probe flags   load and print "wp <name> <locked> <hidden>",
 //                          "group <name> <locked> <hidden>" and
 //                          "route <name> <locked> <hidden>" for every
@@ -155,7 +157,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string mode = argv[1];
     std::unique_ptr<StoreCopy> copy;
-    if (mode == "dump" || mode == "links" || mode == "waypoints" || mode == "flags")
+    if (mode == "dump" || mode == "links" || mode == "waypoints" || mode == "icons" ||
+        mode == "flags")
         copy = std::make_unique<StoreCopy>();
     if (copy && getenv("KORVID_ROOT") && !copy->made()) return 3; // never the unit's own folders
     load();
@@ -200,6 +203,13 @@ int main(int argc, char** argv) {
             if (!WP_IS_WAYPOINT_KIND(WP_KIND(w))) continue;
             printf("wp %.12s %d %d %d %d\n", w->sName, static_cast<int>(w->pt.x),
                    static_cast<int>(w->pt.y), WP_KIND(w), WP_IS_LOCKED(w) ? 1 : 0);
+        }
+        return 0;
+    }
+    if (mode == "icons") {
+        for (U16 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+            const WAYPOINT* w = T_NAV_pGetWaypoint(i);
+            if (WP_IS_WAYPOINT_KIND(WP_KIND(w))) printf("wp %.12s %u\n", w->sName, w->u8Icon);
         }
         return 0;
     }

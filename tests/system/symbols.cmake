@@ -111,7 +111,7 @@ if(KORVID_CHECK_RELEASE AND NOT KORVID_ONLY)
                    ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR}/uncalled_functions.txt)
 endif()
 
-# Every interface name of the module documents names code in src/, or is
+# Every interface name of tools/apinames/names.txt names code in src/, or is
 # listed with the reason it does not.
 add_test(NAME InterfaceNames.AppearInSource
          COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/apinames/apinames.py check ${CMAKE_SOURCE_DIR}/src

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <map>
 #include <sstream>
@@ -63,7 +64,8 @@ struct Receiver {
 // lost on a real line; the board's far end keeps it, so it is read away
 // first. A loaded machine may otherwise hand the receiver, once the unit's
 // scan is at the receiver's rate, a rate request meant for no one.
-pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log) {
+pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log,
+                     const std::string& more = "") {
     if (const int fd = support::open_far_end(u.path("/host/ttyS0")); fd >= 0) {
         char junk[512];
         while (read(fd, junk, sizeof junk) > 0) {
@@ -73,7 +75,7 @@ pid_t start_receiver(Unit& u, const char* kind, int baud, const std::string& log
     const std::string cmd = std::string("exec " KORVID_PYTHON " ") + GPS_SIM_TOOL + " " +
                             std::string(kind) + " " + std::to_string(baud) + " " +
                             u.path("/host/ttyS0") + " " + u.path("/host/ttyS0.baud") + " " + log +
-                            " --seconds 300";
+                            " --seconds 300" + more;
     const pid_t sim = support::fork_tied();
     if (sim == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -248,6 +250,62 @@ TEST(GpsUnitSilence, AReceiverThatFellSilentIsNotProbedForEverAndPcConnectAnswer
         << u.log();
     kill(back, SIGTERM);
     waitpid(back, nullptr, 0);
+}
+
+// The GPS port of the nmea-rx dump: its line, "" before the source is set up.
+std::string gps_port_line(Unit& u) {
+    std::istringstream in(u.dump("nmea-rx"));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(" uart 0 ") != std::string::npos) return line;
+    return "";
+}
+
+// The baud search runs in the first 20 s after the start only: a unit that
+// found no receiver by then leaves its GPS port at 4800 for good and says
+// so in its log and its nmea-rx dump. A receiver at 38400 connected later
+// meets a port at 4800 (it is found only after a restart); one at 4800 is
+// still found.
+TEST(GpsUnitSearch, AfterTheFirst20sThePortStaysAt4800AndSaysSo) {
+    KORVID_NEED(support::have_program(KORVID_PYTHON), "python3 is needed");
+    Unit u(past_first_start);
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NMEATASK");
+    EXPECT_TRUE(eventually([&] {
+        return gps_port_line(u).find(" search on") != std::string::npos;
+    })) << u.dump("nmea-rx");
+    ASSERT_TRUE(eventually([&] {
+        return u.logged("NMEA: no GPS found on UART 0 in 20 s, the port stays at 4800 baud") &&
+               u.logged("NMEA: baud search over, every port keeps its rate");
+    })) << u.log();
+    EXPECT_NE(gps_port_line(u).find(" frames 0 "), std::string::npos) << u.dump("nmea-rx");
+    EXPECT_NE(gps_port_line(u).find(" search over"), std::string::npos) << u.dump("nmea-rx");
+    EXPECT_TRUE(eventually([&] {
+        return support::read_file(u.path("/host/ttyS0.baud")) == "4800\n";
+    })) << support::read_file(u.path("/host/ttyS0.baud"));
+
+    // A receiver at 38400 now, offering five fixes (it logs each one,
+    // whether the port's rate lets it through or not): none arrives.
+    const std::string track = u.path("/track.txt"), fast_log = u.path("/gpssim-38400.log");
+    std::ofstream(track) << "43.5,10.33\n43.5,10.331\n43.5,10.332\n43.5,10.333\n43.5,10.334\n";
+    const pid_t fast = start_receiver(u, "plain", 38400, fast_log, " --track " + track);
+    const bool offered = eventually([&] {
+        const auto l = lines_of(fast_log);
+        return std::find(l.begin(), l.end(), "fix 4") != l.end();
+    });
+    kill(fast, SIGTERM);
+    waitpid(fast, nullptr, 0);
+    ASSERT_TRUE(offered) << support::read_file(fast_log);
+    EXPECT_EQ(support::read_file(u.path("/host/ttyS0.baud")), "4800\n");
+    EXPECT_NE(gps_port_line(u).find(" frames 0 "), std::string::npos) << u.dump("nmea-rx");
+    EXPECT_NE(gps_port_line(u).find(" search over"), std::string::npos) << u.dump("nmea-rx");
+    EXPECT_NE(u.setting("IPFI"), "1");
+
+    // One at 4800 takes the port with its first sentence and gives a fix.
+    const pid_t slow = start_receiver(u, "plain", 4800, u.path("/gpssim-4800.log"));
+    EXPECT_TRUE(eventually([&] { return u.setting("IPFI") == "1"; }, 90000)) << u.log();
+    kill(slow, SIGTERM);
+    waitpid(slow, nullptr, 0);
 }
 
 } // namespace

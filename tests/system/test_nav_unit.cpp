@@ -1026,6 +1026,56 @@ TEST(NavMenusUnit, MarkThenTheLastWaypointsHotMenuEditsIt) {
     EXPECT_EQ(u.dump("menu").rfind("menu none", 0), 0u) << u.dump("menu");
 }
 
+// The Edit Waypoint form of the hot menu, saved after a change of the icon
+// alone, keeps the position the mark stored to the map metre: the form's
+// position texts, to 0.001 minute, are not read back.
+TEST(NavMenusUnit, AnIconChangedInTheHotMenusFormKeepsTheMarksPosition) {
+    Unit u;
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(fed_on_chart_view(u, fixes));
+    const auto feed = [] {};
+    // Marked at the cursor, a few steps off the boat: a point that no
+    // position text gives exactly.
+    ASSERT_TRUE(fed_until(feed, [&] {
+        return support::key_user(u, "RIGHT") == "M_NAV" && support::key_user(u, "MARK") == "M_NAV";
+    }));
+    u.keys("RIGHT RIGHT UP MARK");
+    ASSERT_TRUE(fed_until(feed, [&] { return u.logged("Waypoint WP001 Created"); })) << u.log();
+    const auto stored = [&](const std::string& mode) {
+        const std::string all = store_probe(u.path(""), mode);
+        const size_t at = all.find("wp WP001 ");
+        return at == std::string::npos ? all : all.substr(at, all.find('\n', at) - at);
+    };
+    const std::string marked = stored("waypoints"), icon = stored("icons");
+    ASSERT_TRUE(press_for(u, "MENU", "M_MENU", feed)) << u.log();
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu hot", 0) == 0; }));
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Waypoint")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT RIGHT"));
+    ASSERT_TRUE(eventually([&] {
+        return u.dump("wpm").find("manager open waypoint-settings") != std::string::npos;
+    })) << u.dump("wpm");
+    // DOWN through the form's rows to the one `field` names.
+    const auto down_to = [&](const std::string& field) {
+        std::string shown;
+        return support::press_until(
+            u, "wpm", "DOWN", "M_NAV",
+            [&](const std::string& d) { return d.find(field) != std::string::npos; }, 8, shown);
+    };
+    ASSERT_TRUE(down_to("field > Icon: "));
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    const std::string before = u.dump("wpm");
+    ASSERT_TRUE(support::press_when_taken(u, "UP", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.dump("wpm") != before; })) << before;
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_NAV"));
+    ASSERT_TRUE(down_to("field > Save\n"));
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.dump("wpm").rfind("manager closed", 0) == 0; }))
+        << u.dump("wpm");
+    // The change reached the store; the position did not move.
+    ASSERT_TRUE(eventually([&] { return stored("icons") != icon; })) << icon;
+    EXPECT_EQ(stored("waypoints"), marked);
+}
+
 // A route travelled from a waypoint, then "Cancel Navigation" in the hot
 // menu and its confirmation: the navigation asks whether to keep the route,
 // and the menu dump shows that question as the box over the view; No ends

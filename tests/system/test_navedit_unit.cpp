@@ -6,17 +6,24 @@
 // the cursor onto it, and "CPA Limits" are edited and saved. Each dialog's
 // screen is a reviewed golden.
 #include "support/command.h"
+#include "support/golden.h"
 #include "support/nmea_fix.h"
 #include "support/paths.h"
+#include "support/screen.h"
 #include "support/unit.h"
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -355,6 +362,126 @@ TEST_F(NavEditAisTimeUnit, ATargetsTimesAreTheTimeOfDayItWasHeard) {
     EXPECT_TRUE(stamp.find("13:29:10") != std::string::npos ||
                 stamp.find("13:30:10") != std::string::npos)
         << panel;
+}
+
+} // namespace
+
+namespace {
+
+// True once the framing of the AIS port (UART 2) has handed on a sentence.
+bool ais_port_heard(Unit& u) {
+    std::istringstream in(u.dump("nmea-rx"));
+    std::string line;
+    while (std::getline(in, line)) {
+        int port = -1;
+        long frames = 0;
+        if (sscanf(line.c_str(), "source %*d uart %d frames %ld", &port, &frames) == 2 && port == 2)
+            return frames > 0;
+    }
+    return false;
+}
+
+// A steady fix on a unit past its quick set-up: AIS tracking is off and no
+// CPA limits are stored until the owner sets them.
+class NavEditAisAlarmUnit : public NavEditUnit {
+  protected:
+    NavEditAisAlarmUnit()
+        : NavEditUnit(false, [](const std::string& root) {
+              ASSERT_TRUE(support::seed_settings(root, "SQCD=1 SFVR=7660"));
+          }) {}
+    support::SteadyFix fix_;
+};
+
+// Tracking switched on and the limits saved by keys (10 NM, 10 hours); then
+// three boats whose MMSIs differ only in their last digit come within them
+// one after another, and each raises the collision alarm with its whole
+// MMSI: the box shown for each is its own, and the first is a reviewed
+// golden.
+TEST_F(NavEditAisAlarmUnit, EachBoatInAlarmShowsItsWholeMmsi) {
+    ASSERT_TRUE(u.started()) << u.log();
+    fix_.start(u.far_end("ttyS0"));
+    ASSERT_TRUE(eventually([&] {
+        return !u.setting("ILAT").empty() && u.setting("ILAT") != "invalid";
+    })) << u.log();
+    // The AIS menu comes with the first sentence on the AIS port: a target
+    // far out of the limits, which the pool takes once tracking is on.
+    const int fd = u.far_end("ttySC0");
+    ASSERT_GE(fd, 0);
+    const std::string far = "\r\n" + report(244000002, 44.5, 10.33);
+    ASSERT_TRUE(eventually([&] {
+        return write(fd, far.data(), far.size()) >= 0 &&
+               eventually([&] { return ais_port_heard(u); }, 3000, 100);
+    })) << u.dump("nmea-rx");
+    support::close_alarm_boxes(u);
+    // RIGHT on the two-way selector turns it from Off to On.
+    ASSERT_TRUE(open_item("Accessories", {"AIS", "Tracking Target"}, "dialog none\n"));
+    ASSERT_TRUE(eventually([&] { return u.setting("SAIS") == "1"; })) << u.dump("menu");
+    std::string menu;
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "EXIT", "M_MENU",
+        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 4, menu))
+        << menu;
+    ASSERT_TRUE(first_report_pooled(fd, 44.5, 10.33)) << u.log();
+    ASSERT_TRUE(open_item("Accessories", {"AIS", "CPA Limits"}, "dialog ais-limits\n")) << u.log();
+    const std::pair<const char*, const char*> steps[] = {
+        {"RIGHT", "field cpa-value\n"}, {"UP", "value CPA 10.00"},       {"LEFT", "field cpa\n"},
+        {"DOWN", "field tcpa\n"},       {"RIGHT", "field tcpa-value\n"}, {"UP", "value TCPA 10:00"},
+        {"LEFT", "field tcpa\n"},       {"DOWN", "field save\n"},        {"RIGHT", "field save\n"}};
+    for (const auto& [key, want] : steps)
+        ASSERT_TRUE(press(key, want));
+    ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+    ASSERT_TRUE(eventually([&] { return u.setting("STCP") == "600"; })) << u.dump("edit");
+
+    const auto in_alarm = [&](long mmsi) {
+        const std::string d = u.dump("ais");
+        const size_t at = d.find("mmsi " + std::to_string(mmsi) + " ");
+        return at != std::string::npos &&
+               d.substr(at, d.find('\n', at) - at).find(" alarm 1 ") != std::string::npos;
+    };
+    // The menu put away, so that only the box changes.
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "EXIT", "M_MENU",
+        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 4, menu))
+        << menu;
+
+    // Inside the box's frame: its text on its own ground.
+    constexpr int kBoxX = 220, kBoxY = 227, kBoxW = 520, kBoxH = 26;
+    std::vector<std::vector<U16>> boxes;
+    for (long mmsi : {247000071L, 247000072L, 247000073L}) {
+        SCOPED_TRACE(mmsi);
+        const std::string r =
+            "\r\n" + report(mmsi, 43.502 + 0.001 * static_cast<double>(boxes.size()), 10.331);
+        ASSERT_TRUE(eventually([&] {
+            return write(fd, r.data(), r.size()) >= 0 &&
+                   eventually([&] { return in_alarm(mmsi); }, 3000, 100);
+        })) << u.dump("ais");
+        ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") == "M_ALARM"; }));
+        // The box of this boat: one unlike every box before it, the first
+        // the golden's.
+        std::vector<U16> box;
+        ::testing::AssertionResult golden = ::testing::AssertionSuccess();
+        const bool own = eventually(
+            [&] {
+                std::vector<U16> px;
+                if (!support::steady_screen(u, px, [] {})) return false;
+                box = support::crop(px, kBoxX, kBoxY, kBoxW, kBoxH);
+                if (boxes.empty()) {
+                    golden = support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                                     "navedit_ais_alarm", box, kBoxW, kBoxH);
+                    return static_cast<bool>(golden);
+                }
+                return std::find(boxes.begin(), boxes.end(), box) == boxes.end();
+            },
+            30000, 500);
+        if (boxes.empty())
+            EXPECT_TRUE(golden);
+        else
+            EXPECT_TRUE(own) << "the box reads as another boat's";
+        boxes.push_back(box);
+        // Put away, so that the next boat's alarm shows a box of its own.
+        ASSERT_TRUE(support::press_when_taken(u, "EXIT", "M_ALARM"));
+        ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") != "M_ALARM"; }));
+    }
 }
 
 } // namespace

@@ -1139,4 +1139,56 @@ TEST_F(WpmFormsUnit, AnIconChangeAsksBeforeItIsLost) {
     EXPECT_NE(u.dump("wpm").find("popup form Edit Waypoint\n"), std::string::npos) << u.dump("wpm");
 }
 
+// Two waypoints at one place on a first start: the position texts give it
+// to 0.001 minute, about a metre off its map metres.
+void two_at_one_place(const std::string& root) {
+    ASSERT_TRUE(support::seed_settings(root, "SQCD=1"));
+    const std::string cmd = "KORVID_ROOT='" + root + "' KORVID_SCHED=normal " + NAVSTORE_PROBE +
+                            " named S00001 1146518 5361213 S00002 1146518 5361213 > /dev/null";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+class WpmExactPositionUnit : public WpmCardUnit {
+  protected:
+    WpmExactPositionUnit() : WpmCardUnit(two_at_one_place) {}
+};
+
+// Edit Waypoint saved after a change of the icon alone keeps the stored
+// position exactly, and after a change of the latitude alone keeps the
+// longitude's map metres: only a text the owner changed is read back.
+TEST_F(WpmExactPositionUnit, ASaveKeepsThePositionTheOwnerDidNotEdit) {
+    ASSERT_TRUE(open_manager()) << u.log();
+    struct Case {
+        const char* row;
+        const char* field; // the one row changed, by one step up
+    };
+    for (const Case& c : {Case{"waypoint S00001", "Icon"}, Case{"waypoint S00002", "Latitude"}}) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(to_row(c.row));
+        ASSERT_TRUE(press("RIGHT", "item > Edit\n"));
+        ASSERT_TRUE(press("RIGHT", "popup form Edit Waypoint\n"));
+        const std::string field = std::string("field > ") + c.field + ": ";
+        ASSERT_TRUE(walk_to("DOWN", field)) << u.dump("wpm");
+        ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
+        const std::string before = u.dump("wpm");
+        ASSERT_TRUE(support::press_when_taken(u, "UP", "M_NAV"));
+        ASSERT_TRUE(eventually([&] { return u.dump("wpm") != before; })) << before;
+        ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_NAV"));
+        ASSERT_TRUE(walk_to("DOWN", "field > Save\n"));
+        ASSERT_TRUE(press("RIGHT", "row > " + std::string(c.row) + "\n"));
+    }
+    ASSERT_TRUE(walk_to("UP", "manager open browse options"));
+    ASSERT_TRUE(press("EXIT", "manager closed"));
+    u.send_signal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return !u.alive(); }));
+    const std::string stored = probe("waypoints");
+    EXPECT_NE(stored.find("wp S00001 1146518 5361213 "), std::string::npos) << stored;
+    EXPECT_NE(stored.find("wp S00002 1146518 "), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("wp S00002 1146518 5361213 "), std::string::npos)
+        << "the latitude was changed:\n"
+        << stored;
+    const std::string icons = probe("icons");
+    EXPECT_EQ(icons.find("wp S00001 0\n"), std::string::npos) << "the icon was changed:\n" << icons;
+}
+
 } // namespace

@@ -123,8 +123,10 @@ TEST_F(Forms, TheDefaultGroupNamePassesOverNamesGroupsBear) {
 }
 
 // The flash full: a waypoint of the "Create New Waypoint" form is not made,
-// a changed one waits in the store for room; both say the memory is full.
+// a changed one waits in the store for room; both say the memory is full,
+// in the words MARK uses.
 TEST_F(Forms, AFullFlashSaysTheMemoryIsFull) {
+    const char* const kOutOfMemory = "No more waypoints can be saved. Out of waypoint memory.";
     const U16 kept = waypoint("KEPT", root);
     browse(root);
     const auto waypoints = [] {
@@ -138,7 +140,7 @@ TEST_F(Forms, AFullFlashSaysTheMemoryIsFull) {
     T_NAV_GROUP_vNewWaypoint(0);
     ASSERT_NE(form(), nullptr);
     save();
-    EXPECT_STREQ(T_NAV_pGetNavUINoteText(), "memory full");
+    EXPECT_STREQ(T_NAV_pGetNavUINoteText(), kOutOfMemory);
     EXPECT_EQ(waypoints(), 1);
 
     T_NAV_vClearNavUIError();
@@ -146,7 +148,7 @@ TEST_F(Forms, AFullFlashSaysTheMemoryIsFull) {
     memcpy(changed.sName, "MOVED", 6);
     T_NAV_GROUP_vSaveWaypoint(&changed, kept);
     nav_nvram_fail_writes_from(0);
-    EXPECT_STREQ(T_NAV_pGetNavUINoteText(), "memory full");
+    EXPECT_STREQ(T_NAV_pGetNavUINoteText(), kOutOfMemory);
     EXPECT_TRUE(nav_nvram_unwritten(NAV_DIR_WAYPOINTS, kept));
 }
 

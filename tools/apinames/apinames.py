@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
-"""The interface names of the module documents, checked against src/.
+"""The program's interface names, listed in names.txt beside this script,
+checked against src/.
 
-The module documents (markdown; a level-1 heading opens each module, and its
-`**Interfaces**` block lists what the module offers) name the functions of
-the program. Someone who greps such a name must find its code, so each name
+names.txt holds, one a line, the names of what the modules offer one
+another: their functions, and the constants, types and settings keys their
+entries name. Someone who greps such a name must find its code, so each name
 must appear in src/ as an identifier (comments do not count) or, for a
 module, as the name of its file.
 
-  apinames.py extract DOCS_DIR
-      prints the interface names of the documents (*.md) of DOCS_DIR, one a
-      line: what names.txt beside this script holds.
   apinames.py check SRC_DIR NAMES EXCEPTIONS
-      prints every name of NAMES that src/ lacks and EXCEPTIONS does not
-      excuse, and every excused name that src/ has after all (its line must
-      go, so the list only shrinks); fails when it printed anything.
+      prints every name of NAMES (names.txt) that src/ lacks and EXCEPTIONS
+      does not excuse, and every excused name that src/ has after all (its
+      line must go, so the list only shrinks); fails when it printed
+      anything.
+  apinames.py extract DIR
+      prints the interface names of the markdown files (*.md) of DIR, one a
+      line, as names.txt holds them: a level-1 heading opens each module,
+      and its `**Interfaces**` block lists what the module offers.
 
 A name counts as an interface name when it is a backticked identifier
 (functions written wholly in capitals, such as ININT, count as the others
@@ -93,13 +96,13 @@ def defined_names(line):
     return names_in(opening) + [n for n in names_in(head[len(opening):]) if MODULE_NAME.match(n)]
 
 
-def extract(docs_dir):
+def extract(md_dir):
     names = set()
-    for fn in sorted(os.listdir(docs_dir)):
+    for fn in sorted(os.listdir(md_dir)):
         if not fn.endswith('.md'):
             continue
         in_block = False
-        with open(os.path.join(docs_dir, fn), encoding='utf-8') as f:
+        with open(os.path.join(md_dir, fn), encoding='utf-8') as f:
             for line in f:
                 if HEADING.match(line):
                     in_block = False

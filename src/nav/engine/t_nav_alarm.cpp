@@ -168,7 +168,8 @@ void T_NAV_vUpdateQuillonAlarms(BOOLEAN bArrival, BOOLEAN bOffCourse) {
 void T_NAV_vUpdateAisAlarm(BOOLEAN bAisAlarm, ais_DeviceInfo* pAisInfo) {
     if (!pAisInfo) return;
     if (bAisAlarm && !pAisInfo->bAisAlarmActive) {
-        // The field holds 20 characters and its end; a long text is cut.
+        // The field holds any language's label with the whole MMSI; only a
+        // label far longer than the tables' would be cut.
         snprintf(pAisInfo->sAlarmString, sizeof pAisInfo->sAlarmString, "%s <%lu>",
                  navengine::text_of(&lang::AIS_Alarm_For),
                  static_cast<unsigned long>(pAisInfo->aisInfo.MMSI));

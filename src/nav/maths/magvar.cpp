@@ -67,7 +67,9 @@ constexpr Coefficient kWmm2015[] = {
 static_assert(sizeof(kWmm2015) / sizeof(kWmm2015[0]) == 90, "degree 12 has 90 coefficients");
 
 constexpr double kEpochYearsSince1970 = 45.0;
-constexpr double kYearsPerSecond = 3.168876464081849e-8; // per tropical year of 31,556,926 s
+// 1 / 31,556,926 s: the mean tropical year of 365.2422 days, not the Julian
+// year of 31,557,600 s (whose reciprocal is 3.1688088e-8).
+constexpr double kYearsPerSecond = 3.168876464081849e-8;
 constexpr double kMaxYearsAfterEpoch = 5.0;
 
 constexpr double kDegToRad = 0.017453292519943295;

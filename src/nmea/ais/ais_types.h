@@ -126,7 +126,11 @@ typedef struct {
     UT_TIMEOFS ReceiveLastTime; // unit clock seconds when the latest report was stored
     BOOL bAisAlarmActive;
     BOOL bAisAlarmCleared;
-    char sAlarmString[21]; // stays with its slot when entries move
+    // The collision alarm's text, "AIS Alarm for <MMSI>", which stays with
+    // its slot when entries move. Room for the whole nine-digit MMSI after
+    // a label of up to 50 characters in any language: the owner must tell
+    // the boats in alarm apart.
+    char sAlarmString[64];
 } ais_DeviceInfo;
 
 // Targets 0 .. NumOfTargets - 1 in strictly ascending MMSI order, each MMSI

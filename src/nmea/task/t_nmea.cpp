@@ -617,6 +617,11 @@ void T_NMEA_vHandleTimer(SEMA* wait_list) {
         timerCtr = 41;
         NMEA_PORT_INFO* p = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
         if (!p || (!p->bSentenceReceived && !p->bBinaryMsgReceived)) {
+            // The search gives up here by design: the port stays at 4800,
+            // where a receiver's first sentence takes it again, and a
+            // receiver at another rate is found only after a restart.
+            log_me("NMEA: no GPS found on UART 0 in 20 s, the port stays at 4800 baud; a "
+                   "receiver at another rate is found after a restart");
             U_UART_bReleaseChannel(0, TRUE);
             remove_from_wait_list(wait_list, SEMA_QUEUE_RX0);
         }
@@ -651,6 +656,7 @@ void T_NMEA_vHandleTimer(SEMA* wait_list) {
             for (auto& port : s_aPortStatusArray)
                 port.bLocked = TRUE;
             s_bPortScanTimeOut = TRUE;
+            log_me("NMEA: baud search over, every port keeps its rate");
         }
     } else if (--s_nTimeDivider <= 0) {
         T_NMEA_vHandleTransmit();

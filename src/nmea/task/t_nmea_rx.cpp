@@ -175,11 +175,14 @@ std::string nmea_rx_text(void) {
         const NMEA_PORT_INFO* p = s_NMEAPortInfo[i];
         if (!p || !p->pSerialInfo) continue;
         const RxTotals& t = s_totals[i];
+        // "search over": the port's rate is kept (a receiver found on it,
+        // or the start's search has ended) and the port is not scanned.
+        const U8 port = p->pSerialInfo->u8Port;
         snprintf(line, sizeof line,
-                 "source %u uart %u frames %u dropped %u stray %u queue-drops %u\n",
-                 static_cast<unsigned>(p->eSourceID), static_cast<unsigned>(p->pSerialInfo->u8Port),
-                 t.frames.load(), t.dropped_frames.load(), t.stray_bytes.load(),
-                 uart_receive_drops(p->pSerialInfo->u8Port));
+                 "source %u uart %u frames %u dropped %u stray %u queue-drops %u search %s\n",
+                 static_cast<unsigned>(p->eSourceID), static_cast<unsigned>(port), t.frames.load(),
+                 t.dropped_frames.load(), t.stray_bytes.load(), uart_receive_drops(port),
+                 s_aPortStatusArray[port & 3].bLocked ? "over" : "on");
         out += line;
     }
     return out;

@@ -496,6 +496,10 @@ void T_RADAR_vSetDefaults(BOOLEAN bFactory) {
     H_DATABASE_bUpdateEverythingBoolean(FCID("SRBS"), s_bBearingScaleOn, p, D_UNKNOWN, nullptr, 0);
     H_DATABASE_bUpdateEverythingBoolean(FCID("SRWO"), s_bNavigationOverlayOn, p, D_UNKNOWN, nullptr,
                                         0);
+    // The markers' bearings and ranges are written as the floats they are:
+    // with no type the settings list would show their bits as an integer
+    // (999.0 as 1148829696) and restore them untyped, and the store keeps the
+    // same bytes either way.
     H_DATABASE_bUpdateEverythingFloat(FCID("CRE1"), s_fEbl[0], p, D_FLOAT, nullptr, 0);
     H_DATABASE_bUpdateEverythingFloat(FCID("CRE2"), s_fEbl[1], p, D_FLOAT, nullptr, 0);
     H_DATABASE_bUpdateEverythingFloat(FCID("CRV1"), s_fVrm[0], p, D_FLOAT, nullptr, 0);

@@ -96,7 +96,7 @@ void redraw(void) {
 }
 
 void say_not_stored(void) {
-    T_NAV_vSetNavUIError(&lang::Memory_Full);
+    T_NAV_vSetNavUIError(&lang::No_Waypoints);
 }
 
 void say_if_unwritten(U16 id) {

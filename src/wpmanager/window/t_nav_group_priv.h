@@ -253,8 +253,8 @@ void click(bool good);
 void redraw(void);
 // A change the flash cannot take now (full): an item not made, or one the
 // store keeps and writes once there is room; either way the person is told
-// that the memory is full. say_if_unwritten tells it only when the record
-// of `id` (a waypoint or group slot) waits for its write.
+// that the waypoint memory is full, as MARK tells it. say_if_unwritten tells it only when the
+// record of `id` (a waypoint or group slot) waits for its write.
 void say_not_stored(void);
 void say_if_unwritten(U16 id);
 // The kind of an item id (peer: a waypoint of a networked unit's table).

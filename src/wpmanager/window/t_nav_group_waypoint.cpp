@@ -2,9 +2,9 @@
 // "Create New Waypoint", "Save as Waypoint", the icon categories, the MARK
 // key's icon picker and "Waypoint Settings".
 //
-// A form from the list keeps the waypoint's exact map position while its
-// position texts are untouched; otherwise the texts are parsed, so the
-// position is rounded to the precision of the position format.
+// An edit form keeps the waypoint's exact map position in each coordinate
+// whose text is untouched; a changed text is parsed, so that coordinate is
+// rounded to the precision of the position format.
 #include "wpmanager/window/t_nav_group.h"
 #include "wpmanager/window/t_nav_group_actions.h"
 #include "wpmanager/window/t_nav_group_forms.h"
@@ -161,6 +161,12 @@ void format_position(POINT pt) {
     s_rows[kLon].string_len = static_cast<U16>(strlen(s_lon));
 }
 
+// The texts the form opened with, against which an edit is told.
+void remember_position_texts(void) {
+    snprintf(s_strOriginWpLat, sizeof s_strOriginWpLat, "%s", s_lat);
+    snprintf(s_strOriginWpLon, sizeof s_strOriginWpLon, "%s", s_lon);
+}
+
 U8 icon_index(std::span<const U16> list, U8 icon) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == icon) return static_cast<U8>(i);
@@ -304,22 +310,28 @@ BOOLEAN T_NAV_GROUP_vUpdateEditDataWaypoint(POPUP_EDIT_WINDOW* pWindow) {
     if (s_shared[0] == 0) c->u8Status |= WP_NOT_SHARED;
     if (s_visible[0] == 0) c->u8Status |= WP_HIDE;
     if (strcmp(c->sName, " ") == 0) return FALSE;
-    if (s_strOriginWpLat[0] && strcmp(s_lat, s_strOriginWpLat) == 0 &&
-        strcmp(s_lon, s_strOriginWpLon) == 0)
-        return TRUE;
+    // Only a position text the owner changed is read back: the text holds
+    // the position to the format's precision, and reading an untouched one
+    // would move the waypoint by that rounding.
+    const bool lat_edited = !s_strOriginWpLat[0] || strcmp(s_lat, s_strOriginWpLat) != 0;
+    const bool lon_edited = !s_strOriginWpLon[0] || strcmp(s_lon, s_strOriginWpLon) != 0;
+    if (!lat_edited && !lon_edited) return TRUE;
     POSITION pos{};
-    if (!U_NAV_bParsePosition(D_POSITION_LAT, s_lat, &pos.lat, s_format, 0) ||
-        pos.lat < -kLatitudeLimit || pos.lat > kLatitudeLimit)
+    nv_MeterToDegr(&c->pt, &pos);
+    if (lat_edited && (!U_NAV_bParsePosition(D_POSITION_LAT, s_lat, &pos.lat, s_format, 0) ||
+                       pos.lat < -kLatitudeLimit || pos.lat > kLatitudeLimit))
         return FALSE;
-    if (!U_NAV_bParsePosition(D_POSITION_LON, s_lon, &pos.lon, s_format, 0) || pos.lon < -180.0 ||
-        pos.lon > 180.0) {
+    if (lon_edited && (!U_NAV_bParsePosition(D_POSITION_LON, s_lon, &pos.lon, s_format, 0) ||
+                       pos.lon < -180.0 || pos.lon > 180.0)) {
         T_NAV_vSetNavUIError(&lang::Invalid_Longitude);
         return FALSE;
     }
-    nv_DegrToMeter(&pos, &c->pt);
+    POINT read{};
+    nv_DegrToMeter(&pos, &read);
     // 80 degrees itself lands a little past the northing the map reads back:
     // keep the point on the map so it shows and edits again.
-    c->pt.y = std::clamp(c->pt.y, -NV_MAX_Y, NV_MAX_Y);
+    if (lat_edited) c->pt.y = std::clamp(read.y, -NV_MAX_Y, NV_MAX_Y);
+    if (lon_edited) c->pt.x = read.x;
     return TRUE;
 }
 
@@ -379,8 +391,7 @@ void T_NAV_GROUP_vEditWaypoint(S32) {
     set_masks();
     memset(s_name, 0, sizeof s_name);
     if (!fill_from_record(id)) return;
-    snprintf(s_strOriginWpLat, sizeof s_strOriginWpLat, "%s", s_lat);
-    snprintf(s_strOriginWpLon, sizeof s_strOriginWpLon, "%s", s_lon);
+    remember_position_texts();
     open_waypoint_form(&lang::Edit_Waypoint, id);
 }
 
@@ -434,7 +445,7 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 id) {
     memset(s_name, 0, sizeof s_name);
     if (!fill_from_record(id)) return FALSE;
     s_rows[kShared].bDisabled = TRUE;
-    s_strOriginWpLat[0] = s_strOriginWpLon[0] = '\0';
+    remember_position_texts();
     g_wpm.currentGroup = NAV_NO_ID;
     open_waypoint_form(&lang::Edit_Waypoint, id);
     s_window.parent.pDestoryFunc = T_NAV_GROUP_vExitDialog;
