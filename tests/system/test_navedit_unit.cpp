@@ -289,7 +289,12 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
     EXPECT_TRUE(screen_is("navedit_ais_limits", 289, 20, 382, 244));
     ASSERT_TRUE(press("DOWN", "field save\n"));
     ASSERT_TRUE(press("RIGHT", "field save\n"));
-    // The question, answered yes.
+    // The question, over the dialog, answered yes.
+    EXPECT_TRUE(eventually([&] {
+        const std::string d = u.dump("edit");
+        return d.rfind("dialog ais-limits\nfield save\n", 0) == 0 &&
+               d.ends_with("\nconfirm Save Changes?\n");
+    })) << u.dump("edit");
     ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
     ASSERT_TRUE(eventually([&] { return u.dump("edit") == "dialog none\n"; })) << u.dump("edit");
     const double cpa = atof(raised.c_str() + raised.find("value CPA ") + 10);
