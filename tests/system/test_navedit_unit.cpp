@@ -231,6 +231,9 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
     ASSERT_TRUE(press("DOWN", "row > 244000003 \n"));
     // The name, MMSI and IMO columns: the time and TCPA columns run on.
     EXPECT_TRUE(screen_is("navedit_ais_list", 0, 0, 368, 443));
+    // The foot of the screen, under the list's box: the list's own (its last
+    // row of cells, its more tab), nothing of the view under the list.
+    EXPECT_TRUE(screen_is("navedit_ais_list_foot", 0, 443, 800, 37));
     // A target with a smaller MMSI comes before: the highlight follows.
     const std::string third = report(244000001, 52.01, 4.01);
     ASSERT_EQ(write(fd, third.data(), third.size()), static_cast<ssize_t>(third.size()));
