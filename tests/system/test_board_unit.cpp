@@ -309,6 +309,26 @@ TEST(RunScript, TheLogReachesTheTerminalAsItIsWritten) {
     EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
+TEST(RunScript, AUnitKilledByASignalEndsItWithOneLine) {
+    // A stand-in program that kills itself as kill -9 would; the script
+    // says so in one line of its own, and the shell's report of the killed
+    // pipeline (with the script's text) is not printed.
+    const std::string root = temp_root();
+    const std::string fake = root + "/fake";
+    std::ofstream(fake) << "#!/bin/sh\n"
+                           "echo \"    0.001     0.002 70 MAIN fake start\"\n"
+                           "kill -KILL $$\n";
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    const RunResult r = run_script(root, fake, "fake start");
+    EXPECT_EQ(r.status, 128 + 9) << r.out;
+    const size_t start = r.out.find("fake start\n");
+    ASSERT_NE(start, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(start + 11),
+              "run: korvid was killed by signal KILL (9); scripts/run ends\n")
+        << r.out;
+    EXPECT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
 TEST(BoardUnit, PresenterShowsTheScreenInAWindow) {
     KORVID_NEED(access("/usr/bin/Xvfb", X_OK) == 0, "no Xvfb (scripts/install-deps)");
     // Xvfb takes a display no other server holds and says which: a display

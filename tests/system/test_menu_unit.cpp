@@ -7,6 +7,7 @@
 // its box; POWER let go while GOTO is held ends the power-off countdown.
 #include "support/unit.h"
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <cstdlib>
@@ -319,6 +320,30 @@ TEST(MenuUnit, MenuDumpShowsAnActionListsChoicesAndTheConfirmation) {
     // No: the box goes and the track stays.
     ASSERT_TRUE(support::press_when_taken(u, "LEFT", "M_MENU"));
     EXPECT_TRUE(eventually([&] { return u.dump("menu").find("confirm ") == std::string::npos; }))
+        << u.dump("menu");
+}
+
+// The power key's menu stands over the main menu and takes the keys: the
+// menu dump tells its rows while it shows (no autopilot: Sonar, the light
+// and the background, Sonar selected first), follows the cursor, and is the
+// main menu's again once POWER has closed it.
+TEST(MenuUnit, MenuDumpShowsThePowerKeyMenuWhileItIsUp) {
+    Unit u([](const std::string& root) { ASSERT_TRUE(seed_settings(root, "SQCD=1")); });
+    NEED_MENUS(u);
+    NEED_TASK(u, "DISPTASK");
+    ASSERT_TRUE(support::view_settled(u, "49"));
+    ASSERT_TRUE(support::open_main_menu(u));
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu main\n", 0) == 0; }))
+        << u.dump("menu");
+    ASSERT_TRUE(support::press_shows(u, "menu", "POWER", "M_DISPLAY",
+                                     "menu power\n> Sonar\tOn\n  Light\t"));
+    std::string shown = u.dump("menu");
+    EXPECT_NE(shown.find("\n  Background\tWhite\n"), std::string::npos) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 4) << shown;
+    ASSERT_TRUE(support::press_shows(u, "menu", "DOWN", "M_DISPLAY", "\n  Sonar\tOn\n> Light\t"));
+    ASSERT_TRUE(support::press_shows(u, "menu", "UP", "M_DISPLAY", "\n> Sonar\tOn\n  Light\t"));
+    ASSERT_TRUE(support::press_when_taken(u, "POWER", "M_DISPLAY"));
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").rfind("menu main\n", 0) == 0; }))
         << u.dump("menu");
 }
 

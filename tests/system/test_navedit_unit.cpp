@@ -238,6 +238,9 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
     ASSERT_TRUE(press("DOWN", "row > 244000003 \n"));
     // The name, MMSI and IMO columns: the time and TCPA columns run on.
     EXPECT_TRUE(screen_is("navedit_ais_list", 0, 0, 368, 443));
+    // The foot of the screen, under the list's box: the list's own (its last
+    // row of cells, its more tab), nothing of the view under the list.
+    EXPECT_TRUE(screen_is("navedit_ais_list_foot", 0, 443, 800, 37));
     // A target with a smaller MMSI comes before: the highlight follows.
     const std::string third = report(244000001, 52.01, 4.01);
     ASSERT_EQ(write(fd, third.data(), third.size()), static_cast<ssize_t>(third.size()));
@@ -296,7 +299,12 @@ TEST_F(NavEditAisUnit, AisTargetListFollowsTheTargetAndMovesTheCursorAndLimitsAr
     EXPECT_TRUE(screen_is("navedit_ais_limits", 289, 20, 382, 244));
     ASSERT_TRUE(press("DOWN", "field save\n"));
     ASSERT_TRUE(press("RIGHT", "field save\n"));
-    // The question, answered yes.
+    // The question, over the dialog, answered yes.
+    EXPECT_TRUE(eventually([&] {
+        const std::string d = u.dump("edit");
+        return d.rfind("dialog ais-limits\nfield save\n", 0) == 0 &&
+               d.ends_with("\nconfirm Save Changes?\n");
+    })) << u.dump("edit");
     ASSERT_TRUE(support::press_when_taken(u, "RIGHT", "M_NAV"));
     ASSERT_TRUE(eventually([&] { return u.dump("edit") == "dialog none\n"; })) << u.dump("edit");
     const double cpa = atof(raised.c_str() + raised.find("value CPA ") + 10);

@@ -8,6 +8,7 @@
 #include "support/accsim.h"
 #include "support/golden.h"
 #include "support/need.h"
+#include "support/nmea_fix.h"
 #include "support/paths.h"
 #include "support/unit.h"
 
@@ -325,6 +326,56 @@ TEST(RemoteUnit, MenuHeldAndPairingMessage) {
     EXPECT_TRUE(eventually([&] {
         return u.screenshot(px) && crop(px, kMessageX, kMessageY, kMessageW, kMessageH) != message;
     })) << "a paired remote takes the message away";
+}
+
+// MENU held on the chart view without a GPS runs its hold assignment, Chart
+// Detail Level, while the no-GPS alarm is up (the alarm holds the unit's
+// keys, not the remote's buttons): the box that says what the button did
+// stands over the alarm's box until it goes 2 s later, and the alarm stays.
+TEST(RemoteUnit, MenuHeldOnTheChartShowsItsBoxOverTheAlarm) {
+    KORVID_NEED(need_peer(), "python3-serial");
+    Unit u([](const std::string& root) { ASSERT_TRUE(support::seed_settings(root, "SQCD=1")); });
+    ASSERT_TRUE(u.booted()) << u.log();
+    NEED_TASK(u, "BTREMOTETASK");
+    ASSERT_TRUE(u.started());
+    // The end of the alarm's text and its box around it, right of the boat
+    // (which goes with the fix), in the middle of the screen; and inside
+    // the remote's box, centred right of the first 160 columns.
+    constexpr int kAlarmX = 520, kAlarmY = 226, kAlarmW = 140, kAlarmH = 28;
+    constexpr int kConfX = 280, kConfY = 194, kConfW = 400, kConfH = 92;
+    std::vector<U16> chart;
+    {
+        // A receiver on the NMEA port brings the chart views with its first
+        // fix, and then goes.
+        support::SteadyFix fix;
+        fix.start(u.far_end("ttyS0"));
+        ASSERT_TRUE(support::to_chart_view(u));
+        ASSERT_TRUE(steady_part(u, kAlarmX, kAlarmY, kAlarmW, kAlarmH, chart));
+    }
+    ASSERT_TRUE(eventually([&] { return support::key_user(u, "EXIT") == "M_ALARM"; }, 60000))
+        << u.dump("keys");
+    std::vector<U16> alarm;
+    ASSERT_TRUE(eventually([&] {
+        return steady_part(u, kAlarmX, kAlarmY, kAlarmW, kAlarmH, alarm) && alarm != chart;
+    })) << "the alarm's box shows";
+    Dongle d(u, kDongle);
+    ASSERT_TRUE(d.ready()) << d.log();
+    d.command("mode 05");
+    ASSERT_TRUE(eventually([&] { return connected(u); })) << d.log();
+    const U16 behind = colour_now(u, kConfX, kConfY, kConfW, kConfH);
+    const std::string level = u.setting("SCDL");
+    d.command("press MENU 1500");
+    ASSERT_TRUE(eventually([&] { return u.setting("SCDL") != level; }, 10000)) << u.log();
+    std::vector<U16> box;
+    ASSERT_TRUE(boxed_part(u, kConfX, kConfY, kConfW, kConfH, behind, box));
+    EXPECT_TRUE(support::matches_golden(KORVID_SYSTEM_GOLDENS, KORVID_SYSTEM_ACTUAL,
+                                        "remote_chart_detail_box_over_alarm", box, kConfW, kConfH));
+    EXPECT_EQ(support::key_user(u, "EXIT"), "M_ALARM");
+    std::vector<U16> px;
+    EXPECT_TRUE(eventually([&] {
+        return u.screenshot(px) && crop(px, kAlarmX, kAlarmY, kAlarmW, kAlarmH) == alarm;
+    })) << "the box goes 2 s after the action, and the alarm's shows again";
+    EXPECT_EQ(support::key_user(u, "EXIT"), "M_ALARM");
 }
 
 // The weather receiver on the accessory bus gives the weather view, whose

@@ -1006,6 +1006,12 @@ TEST_F(WpmFullCardUnit, AnExportToAFullCardSaysItFailed) {
     ASSERT_TRUE(multiple("Export", {"waypoint Alpha"}));
     ASSERT_TRUE(eventually([&] { return u.logged("NavUINote: Export to MMC/SD card failed."); }))
         << u.log();
+    // The note stands over the manager, and the manager's dump tells it.
+    EXPECT_TRUE(eventually([&] {
+        const std::string d = u.dump("wpm");
+        return d.rfind("manager open ", 0) == 0 &&
+               d.find("\nnote Export to MMC/SD card failed.\n") != std::string::npos;
+    })) << u.dump("wpm");
     EXPECT_FALSE(u.logged("Nav data successfully exported")) << u.log();
     EXPECT_FALSE(std::filesystem::exists(u.path("/cards/0/KORVID/DATA.QWR")));
     std::uintmax_t bytes = 0;

@@ -11,17 +11,26 @@
                                    and a head whose unit has gone never opens
                                    another program's port that takes the
                                    number of its old one
+  tool_manners.py qlsim QLSIM      qlsim's --control takes a FIFO (as
+                                   gwsim's makes) as well as a file that
+                                   grows: each line as it comes, and a
+                                   writer closing its end ends nothing
 
 Nothing here touches a network: every refused argument is refused before
 a tool opens anything.
 """
 import ctypes
+import errno
+import importlib.machinery
+import importlib.util
 import os
+import queue
 import re
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # Arguments each tool must refuse, the device (where it takes one) first.
@@ -33,7 +42,8 @@ BAD = {
     "donglesim": [["/nonexistent/a"], ["DEV", "--battery", "200"],
                   ["DEV", "--heartbeat", "soon"]],
     "qlsim": [["--listen", "70000"], ["--listen", "-1"], ["--unit", "999.1.1.1"],
-              ["--version", "0x1FFFFFFFF"], ["--script", "/nonexistent/script"]],
+              ["--version", "0x1FFFFFFFF"], ["--script", "/nonexistent/script"],
+              ["--control", "/nonexistent/control"]],
 }
 
 
@@ -234,6 +244,70 @@ def check_gwsim(gwsim):
     return bad
 
 
+def load_tool(path, name):
+    """A tool's script (no .py) as a module, its main() not run (and no
+    cache of it written into the source tree)."""
+    sys.dont_write_bytecode = True
+    loader = importlib.machinery.SourceFileLoader(name, path)
+    spec = importlib.util.spec_from_loader(name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+def open_writer(path, kind, limit=10.0):
+    """The writing end of a control, as `echo ... >> control` opens it; a
+    FIFO's only once its reader has it open (never waiting without end)."""
+    if kind == "file":
+        return os.open(path, os.O_WRONLY | os.O_APPEND)
+    end = time.monotonic() + limit
+    while True:
+        try:
+            return os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError as e:
+            if e.errno != errno.ENXIO or time.monotonic() > end:
+                raise
+            time.sleep(0.05)
+
+
+def check_qlsim_control(qlsim):
+    """Lines written to the control in two goes, the writer's end closed
+    after each (as `echo ... > control` does), all reach qlsim."""
+    tool = load_tool(qlsim, "qlsim")
+    bad = 0
+    with tempfile.TemporaryDirectory() as d:
+        for kind in ("fifo", "file"):
+            path = f"{d}/control.{kind}"
+            if kind == "fifo":
+                os.mkfifo(path)
+            else:
+                open(path, "w").close()
+            try:
+                lines = tool.control_lines(path)
+            except Exception as e:  # the fault: a FIFO cannot be opened or read
+                bad += fail(f"qlsim cannot take a {kind} as its control: {e!r}")
+                continue
+            got = queue.Queue()
+            threading.Thread(target=lambda: [got.put(l) for l in lines], daemon=True).start()
+            for words in (["status 1 2", "period 0 0 0"], ["quit"]):
+                try:
+                    fd = open_writer(path, kind)
+                except OSError as e:
+                    bad += fail(f"qlsim's {kind} control has no reader: {e.strerror}")
+                    break
+                os.write(fd, "".join(w + "\n" for w in words).encode())
+                os.close(fd)
+                for w in words:
+                    try:
+                        line = got.get(timeout=10)
+                    except queue.Empty:
+                        bad += fail(f"qlsim's {kind} control: {w!r} did not come")
+                        break
+                    if line != w + "\n":
+                        bad += fail(f"qlsim's {kind} control: {line!r}, not {w!r}")
+    return bad
+
+
 def main():
     end_with_this_process()  # ends with the test run that started it
     if len(sys.argv) < 3:
@@ -251,6 +325,8 @@ def main():
             os.close(master)
     elif what == "gwsim":
         bad = check_gwsim(tools[0])
+    elif what == "qlsim":
+        bad = check_qlsim_control(tools[0])
     else:
         print(__doc__)
         return 2

@@ -319,6 +319,35 @@ TEST_F(ViewTask, TheRemotesDataPageCoversTheViewsOwnOverlays) {
     EXPECT_TRUE(shows(0x0010, 0xF800, 0xFFE0));
 }
 
+// The remote's confirmation box answers a remote button that an alarm does
+// not hold: it is drawn over the alarm, and still under what stands above
+// the alarm (the power key's menu); without an alarm it keeps its place.
+TEST_F(ViewTask, TheRemotesConfirmationBoxStandsOverTheAlarm) {
+    ASSERT_TRUE(register_layer(fill_window, COLOR_TEST3_PRIORITY, USED_BY_NONE, 0x0010));
+    show(COLOR_TEST3_PRIORITY, 400, 240, 0x0010);
+    const auto corner_is = [](COLOR c) {
+        return eventually([&] {
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+            return at(screen(), 5, 5) == c;
+        });
+    };
+    constexpr COLOR kBox = 0x07E0, kAlarm = 0xF800, kPowerMenu = 0x001F, kMenu = 0xFFE0;
+    ASSERT_TRUE(register_layer(corner_square, INFO_BT_CONF_LAYER, USED_BY_ALL, kBox));
+    EXPECT_TRUE(corner_is(kBox));
+    ASSERT_TRUE(register_layer(corner_square, MAIN_MENU_LAYER, USED_BY_ALL, kMenu));
+    EXPECT_TRUE(corner_is(kMenu)) << "a menu stands over the box while no alarm is up";
+    ASSERT_TRUE(unregister_layer(MAIN_MENU_LAYER));
+    ASSERT_TRUE(register_layer(corner_square, ALARM_LAYER, USED_BY_ALL, kAlarm));
+    EXPECT_TRUE(corner_is(kBox));
+    ASSERT_TRUE(register_layer(corner_square, CONTRAST_LAYER, USED_BY_ALL, kPowerMenu));
+    EXPECT_TRUE(corner_is(kPowerMenu));
+    ASSERT_TRUE(unregister_layer(CONTRAST_LAYER));
+    EXPECT_TRUE(corner_is(kBox));
+    ASSERT_TRUE(unregister_layer(INFO_BT_CONF_LAYER));
+    EXPECT_TRUE(corner_is(kAlarm));
+    ASSERT_TRUE(unregister_layer(ALARM_LAYER));
+}
+
 TEST_F(ViewTask, ScreenshotFreezesTheScreenButAlarmsStayVisible) {
     ASSERT_TRUE(register_layer(fill_window, COLOR_TEST8_PRIORITY, USED_BY_NONE, 0x0010));
     show(COLOR_TEST8_PRIORITY, 400, 400, 0x0010);

@@ -12,6 +12,7 @@
 #include "core/runtime/system_state.h"
 #include "core/runtime/u_convert.h"
 #include "graphics/color.h"
+#include "graphics/g_charset.h"
 #include "graphics/graphics.h"
 #include "graphics/icons.h"
 #include "lang/system.h"
@@ -534,6 +535,24 @@ BOOLEAN T_DISPLAY_bMenuOpen(void) {
 POWER_KEY_MENU_ITEMS T_DISPLAY_eActiveItem(void) {
     return s_bActiveMenuItem;
 }
+std::string display_power_menu_text(void) {
+    std::string out;
+    if (!s_bContrastMenuDisplayed) return out;
+    const int lang = nCurrentLanguage;
+    const POWER_KEY_MENU_ITEMS active = s_bActiveMenuItem;
+    char value[64];
+    for (int r = 0; r < static_cast<int>(PwrMnu_Last_Item); ++r) {
+        const auto row = static_cast<POWER_KEY_MENU_ITEMS>(r);
+        if (!offered(row)) continue;
+        out += row == active ? "> " : "  ";
+        out += g_language_utf8(lang, title_of(row, lang));
+        value_of(row, lang, value, sizeof value);
+        if (value[0]) out += "\t" + g_language_utf8(lang, value);
+        out += "\n";
+    }
+    return out;
+}
+
 void T_DISPLAY_vMenuFrame(S32* pLeft, S32* pTop, S32* pWidth, S32* pHeight) {
     if (pLeft) *pLeft = s_frame[0];
     if (pTop) *pTop = s_frame[1];

@@ -9,6 +9,8 @@
 #include "graphics/g_types.h"
 #include "ui/client/u_view.h"
 
+#include <string>
+
 // CMD_ID_DISPLAY_SCREEN: shows a full-screen bitmap and frees its header.
 typedef struct {
     GENERIC_MESSAGE header;
@@ -43,5 +45,9 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow)
 // What the menu shows, for tests and the drawing.
 BOOLEAN T_DISPLAY_bMenuOpen(void);
 POWER_KEY_MENU_ITEMS T_DISPLAY_eActiveItem(void);
+// The open menu's rows as the "menu" dump shows them, top to bottom: "> "
+// before the selected one, "  " before the others, the title and, after a
+// tab, the value the row shows; empty while the menu is closed.
+std::string display_power_menu_text(void);
 // The menu frame as last drawn: left, top row (screen rows, top = 0), size.
 void T_DISPLAY_vMenuFrame(S32* pLeft, S32* pTop, S32* pWidth, S32* pHeight);

@@ -408,6 +408,14 @@ void vDrawCurrentAlarm(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     }
 }
 
+std::string alarm_shown_text(ALARM_PRIORITY priority) {
+    AlarmListLock lock;
+    if (s_shown != static_cast<S32>(priority) || !s_list[s_shown] ||
+        !s_list[s_shown]->pMessageString)
+        return {};
+    return s_list[s_shown]->pMessageString;
+}
+
 S32 alarm_shown(void) {
     AlarmListLock lock;
     return s_shown;

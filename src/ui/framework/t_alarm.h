@@ -8,6 +8,8 @@
 #include "graphics/g_types.h"
 #include "platform/services/t_tone.h"
 
+#include <string>
+
 // The identity of an alarm kind and its rank: a smaller value is more
 // serious; one slot per kind.
 typedef enum : U32 {
@@ -122,6 +124,11 @@ typedef struct {
     U32 priority; // the ALARM_PRIORITY that ended; 0xFFFFFFFF none
 } NETWORK_ALARM_MESSAGE;
 extern const struct __tag_G_DATA_TYPE DT_NETWORK_ALARM_MESSAGE;
+
+// The text of the alarm on the screen when it is one of kind `priority`, in
+// the language's one-byte set; empty when another alarm or none shows: what
+// a dump tells of a note over its screen.
+std::string alarm_shown_text(ALARM_PRIORITY priority);
 
 // The countdown timer's once-a-second check (the info task calls it).
 void T_ALARM_vCheckTimer(void);

@@ -3,6 +3,7 @@
 // menu without a picture.
 #include "core/runtime/u_convert.h"
 #include "graphics/g_charset.h"
+#include "platform/services/t_display.h"
 #include "ui/framework/t_menu_internal.h"
 
 #include "host/devices/host_dev.h"
@@ -52,6 +53,11 @@ const char* kind_name(ACTIVE_MENU m) {
 // and the value after a tab, under an open action list its choices, and
 // the confirmation box's title while it is up.
 std::string menu_text() {
+    // The power key's menu stands over every view and menu and takes the
+    // keys while it is up: it is the menu a person works, and its rows are
+    // all that is told.
+    if (const std::string power = display_power_menu_text(); !power.empty())
+        return "menu power\n" + power;
     MenuLock lock;
     std::string out = std::string("menu ") + kind_name(s.activeMenu);
     if (s.activeMenu != NO_MENU && s.bMenuHidden) out += " hidden";

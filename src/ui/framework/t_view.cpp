@@ -173,6 +173,21 @@ bool covers_the_view(LAYER_ID layer) {
     return layer == INFO_BT_REMOTE_LAYER;
 }
 
+// The wireless remote's confirmation box (and its pairing message) answers a
+// remote button just pressed, which an alarm does not hold, and goes 2 s
+// later. An alarm up at the time (the no-GPS box in the middle of the
+// screen) would hide it all that while: it is drawn right after the alarm,
+// still under what stands above the alarm.
+bool drawn_after_the_alarm(LAYER_ID layer) {
+    return layer == INFO_BT_CONF_LAYER;
+}
+
+bool over_every_view(const LAYER_ITEM* from, LAYER_ID layer) {
+    for (const LAYER_ITEM* p = from; p; p = p->next)
+        if (p->layer == layer && p->where_used == USED_BY_ALL) return true;
+    return false;
+}
+
 // Whether a frame for view c, which is not there, waits for it: c is the
 // start view, it has not registered (one that is there but hidden is not
 // waited for) and the bound has not passed.
@@ -242,10 +257,15 @@ void T_VIEW_vHandleRefreshDisplay() {
         overlays = draw_view(b, view);
     }
     bool covered = false;
+    const bool alarm = over_every_view(overlays, ALARM_LAYER);
+    const LAYER_ITEM* held = nullptr;
     for (const LAYER_ITEM* p = overlays; p && !s_bViewUpdateCancelled; p = p->next) {
-        if (p->where_used == USED_BY_ALL) {
+        if (alarm && p->where_used == USED_BY_ALL && drawn_after_the_alarm(p->layer)) {
+            held = p;
+        } else if (p->where_used == USED_BY_ALL) {
             draw_item(b, p);
             covered = covered || covers_the_view(p->layer);
+            if (p->layer == ALARM_LAYER && held) draw_item(b, held);
         } else if (p->where_used == c && !covered) {
             draw_item(b, p);
         }

@@ -7,12 +7,14 @@
 #include "chart/pool/u_chart_generic.h"
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
+#include "core/runtime/u_convert.h"
 #include "graphics/g_charset.h"
 #include "host/devices/host_dev.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
 #include "lang/readouts.h"
 #include "lang/wpmanager.h"
+#include "nav/engine/t_nav_alarm.h"
 #include "nmea/ais/t_nmea_ais.h"
 #include "ui/framework/t_info.h"
 
@@ -321,6 +323,14 @@ std::string edit_text() {
             out = "dialog edit-waypoint\n" + form;
         break;
     }
+    // A dialog's question ("Save Changes?" of the CPA limits) is the
+    // navigation's confirmation box, over the dialog until it is answered.
+    if (out.rfind("dialog none\n", 0) != 0)
+        if (LANG_TEXT* c = T_NAV_CONF_pFirstStatement()) {
+            std::string question = T(c, nCurrentLanguage);
+            std::replace(question.begin(), question.end(), '\n', ' ');
+            out += "confirm " + question + "\n";
+        }
     return out;
 }
 

@@ -567,6 +567,10 @@ void T_NAV_vAisRenderTargetList(BITMAP* b, WINDOW_SPECIFICATION_POINTER) {
             r.nSelIndex = k;
         }
     }
+    // The list's box leaves the 37 rows at the foot of the screen, where its
+    // last row of cells ends and its more tab stands; the view's readouts
+    // there (the Speed box) would show through under the list.
+    box(b, kFace, 0, 0, 800, 37, 0, true);
     box(b, kFace, 0, 37, 799, H - 38, 6, true);
     box(b, kMark, 0, 37, 800, H - 38, 3, false);
     const S32 hy = H - 24;

@@ -10,6 +10,7 @@
 #include "graphics/g_charset.h"
 #include "host/devices/host_dev.h"
 #include "nav/engine/t_nav_alarm.h"
+#include "ui/framework/t_alarm.h"
 
 #include <cstring>
 #include <string>
@@ -113,6 +114,11 @@ EDIT_FIELD* form_fields(POPUP_WINDOW* p) {
 }
 
 std::string wpm_text() {
+    // The navigation's notes ("Export to MMC/SD card failed.") are alarms of
+    // their own kind, shown over the manager. Read before the navigation
+    // data is locked: the alarm task holds its list while it calls the
+    // navigation's call-backs.
+    const std::string navNote = alarm_shown_text(NAV_UI_ALARM);
     MutexHold lock(RES_NAV_DATA);
     // The navigation's confirmation box stands over any view, the manager
     // open or not.
@@ -161,6 +167,7 @@ std::string wpm_text() {
     }
     if (g_wpm.note && g_wpm.note->parent.bActive)
         out += "note " + utf8(g_wpm.note->pStrMessage) + "\n";
+    if (!navNote.empty()) out += "note " + utf8(navNote.c_str()) + "\n";
     return out + confirm;
 }
 
