@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -1058,31 +1059,90 @@ TEST(Recording, WriterLayoutAndHeader) {
     EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00002.DAT"));
 }
 
-// A recording on a card that fills up stops with the write error once the
-// card refuses a ping, and the card holds no more than it has room for.
-TEST(Recording, ACardThatFillsUpStopsTheRecordingWithAWriteError) {
-    fs::create_directories(card(0));
-    // 300 KB: the recording starts (more than 200 KB free) and then fills it.
-    const unsigned long long blocks = 75;
-    std::ofstream(card(0) + ".size") << blocks * 4096 << "\n";
-    start_cards();
-    ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
-    ASSERT_TRUE(T_MMC_bOpenSonarMMCFiles());
-    std::vector<U8> samples(4000, 0x5A);
+// Feeds the open recording pings of `samples` bytes on beam 1 until the
+// writer stops it (CSRE FALSE) or `most` pings went; the pings fed.
+U32 record_until_stopped(U32 samples, U32 most, const std::function<void(U32)>& each = nullptr) {
+    std::vector<U8> data(samples, 0x5A);
+    H_DATABASE_bUpdateEverythingBoolean(FCID("CSRE"), TRUE, P_NORMAL, D_UNKNOWN, nullptr,
+                                        DB_NO_TIMEOUT);
     BOOLEAN recording = TRUE;
-    for (U32 i = 0; i < 400 && recording; ++i) {
+    U32 i = 0;
+    for (; i < most && recording; ++i) {
+        if (each) each(i);
         PING_DESCRIPTOR p{};
         p.Beam = 1;
-        p.u32NumberOfSamples = static_cast<U32>(samples.size());
-        p.pu8RawSonarData = samples.data();
+        p.u8TransmitCycles = 8;
+        p.u32TransmitFrequencyHertz = 200000;
+        p.u32SamplePeriodMicroSeconds = 26;
+        p.u32NumberOfSamples = samples;
+        p.pu8RawSonarData = data.data();
         p.u32TimeStampMilliSeconds = 1000 + i * 40;
         T_MMC_vSaveRawDataToMMC(&p);
         H_DATABASE_bFetchBoolean(FCID("CSRE"), &recording, nullptr, nullptr);
-        if (T_MMC_eSaveStatus() == MMC_WRITE_ERROR) break;
     }
+    return i;
+}
+
+// A recording stops itself while its index and header still have room on
+// a card that fills up: the header is whole and counts the pings the index
+// holds, the card holds no more than it has room for, and the close the
+// processing task makes when CSRE goes FALSE leaves the full card told.
+// The ping file took the card's last block. Small pings make an index of
+// an eighth of the ping file's size, which must be counted with it.
+TEST(Recording, ACardThatFillsUpStopsTheRecordingWithItsHeader) {
+    struct Case {
+        U32 samples;
+        unsigned long long blocks; // the card's size
+    };
+    fs::create_directories(card(0));
+    start_cards();
+    ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
+    for (const Case c : {Case{4000, 75}, Case{0, 640}}) {
+        SCOPED_TRACE(c.samples);
+        // The same card, emptied but for its profile, and of another size.
+        fs::remove_all(card(0) + "/RECORD");
+        std::ofstream(card(0) + ".size") << c.blocks * 4096 << "\n";
+        ASSERT_TRUE(T_MMC_bOpenSonarMMCFiles());
+        S32 number = 0;
+        ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("SFSR"), &number, nullptr, nullptr));
+        const U32 fed = record_until_stopped(c.samples, 100000);
+        ASSERT_LT(fed, 100000u);
+        T_MMC_vCloseSonarMMCFiles(FALSE);
+        EXPECT_EQ(T_MMC_eSaveStatus(), MMC_FULL);
+        EXPECT_LE(card_blocks_used(0), c.blocks);
+        char name[8];
+        snprintf(name, sizeof name, "R%05d", static_cast<int>(number));
+        const std::string rec = card(0) + "/RECORD/" + name;
+        const std::vector<U8> h = read_bytes(rec + ".DAT");
+        ASSERT_EQ(h.size(), 64u);
+        EXPECT_EQ(be32(&h[44]), fed);
+        EXPECT_EQ(read_bytes(rec + "/B001.IDX").size(), 8u * fed);
+        EXPECT_EQ(read_bytes(rec + "/B001.SON").size(), (RECORD_FIXED_BYTES + c.samples) * fed);
+        // It plays to its end: the reader ends a beam on its last entry.
+        const std::vector<U32> played =
+            delivered(play(rec + ".DAT", PLAYBACK_MODE_FORWARD, static_cast<int>(fed) + 2));
+        ASSERT_EQ(played.size(), fed - 1);
+        EXPECT_EQ(played.back(), fed - 2);
+    }
+}
+
+// A card that something else fills while the unit records refuses the
+// pings; the header then finds no room either, and the recording's files
+// are removed rather than left without a header, which no review lists
+// and which keep the card full.
+TEST(Recording, ARecordingWhoseHeaderFindsNoRoomIsRemoved) {
+    fs::create_directories(card(0));
+    std::ofstream(card(0) + ".size") << 600 * 1024 << "\n";
+    start_cards();
+    ASSERT_TRUE(eventually([] { return card_ready(0); }, 20000));
+    ASSERT_TRUE(T_MMC_bOpenSonarMMCFiles());
+    record_until_stopped(4000, 1000, [](U32 i) {
+        if (i == 10) std::ofstream(card(0) + "/FILLER.BIN") << std::string(600 * 1024, 'x');
+    });
     T_MMC_vCloseSonarMMCFiles(FALSE);
     EXPECT_EQ(T_MMC_eSaveStatus(), MMC_WRITE_ERROR);
-    EXPECT_LE(card_blocks_used(0), blocks);
+    EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00001.DAT"));
+    EXPECT_FALSE(fs::exists(card(0) + "/RECORD/R00001"));
 }
 
 // ---- Update from card -----------------------------------------------------

@@ -614,6 +614,45 @@ TEST(SonarRanges, SideBeamsFollowAShallowBottom) {
     SonarViewInfo.eQuadLayout = QUAD_LAYOUT_HORIZONTAL;
 }
 
+// The side windows take the down window's automatic range as it moves on:
+// set up with the view before the first bottom, they kept that range (5 m)
+// and showed water alone while the bottom lay at 17 m. Outside the side
+// views the windows 1 and 2 belong to other beams and are left alone.
+TEST(SonarRanges, SideBeamsTakeTheAutomaticRangeAsItMoves) {
+    g_HistoryClockMs = test_clock;
+    const struct {
+        S32 view;
+        bool follows;
+    } views[] = {{46, true}, {SONAR_VIEW_PRIORITY, false}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        setup(v.view, 1, POST_PROCESS_NONE, 5.0f);
+        H_DATABASE_bUpdateValueU32(FCID("YST3"), 2, P_NORMAL);
+        L_MUTEX_LockWait(RES_S_INFO);
+        SONAR_WINDOW* w = SonarViewInfo.Window;
+        w[0].bManualDepthRange = FALSE;
+        if (v.follows) vSetSideBeamRange(TRUE);
+        const float side = w[1].fLowerDisplayedMetres;
+        w[1].bTriggerTotalScreenUpdate = w[2].bTriggerTotalScreenUpdate = FALSE;
+        g_now_ms += 60000;
+        s_fCurrentDepth = 17.0f;
+        history_auto_range_step();
+        ASSERT_FLOAT_EQ(w[0].fLowerDisplayedMetres, range_for(17.0f));
+        if (v.follows) {
+            for (int i : {1, 2}) {
+                EXPECT_FLOAT_EQ(w[i].fLowerDisplayedMetres, range_for(17.0f)) << i;
+                EXPECT_EQ(w[i].u32LowerDigits, static_cast<U32>(range_for(17.0f))) << i;
+                EXPECT_TRUE(w[i].bTriggerTotalScreenUpdate) << i;
+            }
+        } else {
+            EXPECT_EQ(w[1].fLowerDisplayedMetres, side);
+            EXPECT_FALSE(w[1].bTriggerTotalScreenUpdate);
+        }
+        L_MUTEX_Unlock(RES_S_INFO);
+    }
+    g_HistoryClockMs = history_ping_time_ms;
+}
+
 // ---- the views, drawn into a frame from the recording
 
 namespace {

@@ -631,6 +631,38 @@ TEST_F(Ping, TransducerChangeSetsTheMaskAndKeepsTheSideViewSane) {
     EXPECT_EQ(db_stored_u32(FCID("ELPM"), 0) & 1u, 0u);
 }
 
+// A transducer chosen while the unit runs gives each source it feeds the
+// transducer as the start does, also the side-looking source, which no
+// unit has taken yet (it stays as it started): a quad beam chosen from the
+// menu left that source without a transducer, and its left side beam was
+// never drawn. A source another unit serves keeps that unit's.
+TEST_F(Ping, ATransducerChosenWhileRunningFeedsTheSourcesNoUnitHasTaken) {
+    set_u32("CCST", STATE_NORMAL_RUN);
+    set_u32("ITXD", 1);
+    H_DATABASE_vDeleteEntry(FCID("SMAC"));
+    const struct {
+        NETWORK_CLIENT_STATE state;
+        U32 yst3;
+    } rows[] = {{NETWORK_CLIENT_STATE_INIT, 2},
+                {NETWORK_CLIENT_STATE_LOCAL, 2},
+                {NETWORK_CLIENT_STATE_CONNECTED, 9},
+                {NETWORK_CLIENT_STATE_DISCONNECTED, 9}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.state);
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, 0);
+        U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_LOCAL, 1);
+        U_PING_vSetNetworkClientState(r.state, 2);
+        set_u32("YST1", 9);
+        set_u32("YST2", 9);
+        set_u32("YST3", 9);
+        notify("SSTS", 2);
+        EXPECT_EQ(db_stored_u32(FCID("YST1"), 0), 2u);
+        EXPECT_EQ(db_stored_u32(FCID("YST2"), 0), 2u);
+        EXPECT_EQ(db_stored_u32(FCID("YST3"), 0), r.yst3);
+        EXPECT_EQ(U_PING_eGetNetworkClientState(2), r.state);
+    }
+}
+
 } // namespace test_ping
 
 namespace test_ping {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -473,6 +474,121 @@ TEST(CardsUnit, TheRecordingsRemainingLabelStandsClearOfItsValue) {
         },
         30000, 500);
     EXPECT_TRUE(last);
+}
+
+// Starts a recording from the review's quick menu, as a person does, and
+// waits until it runs.
+::testing::AssertionResult start_recording(Unit& u) {
+    // The tasks it goes through: the review's, the keys' and the recorder's.
+    for (const char* task : {"VIEWTASK", "KBDTASK", "MENUTASK", "PROCESSTASK"})
+        if (!support::is_task_name(task))
+            return ::testing::AssertionFailure() << task << " is no task of the table";
+    if (!eventually([&] { return u.logged("MMC card in slot 0 ready"); }))
+        return ::testing::AssertionFailure() << "no card\n" << u.log();
+    if (!u.control("setting CVEW 71") || !eventually([&] { return u.setting("CVEW") == "71"; }))
+        return ::testing::AssertionFailure() << "no review";
+    std::string shown;
+    if (::testing::AssertionResult r = support::press_until(
+            u, "menu", "MENU", "M_MENU",
+            [](const std::string& t) { return t.find("Start Recording") != std::string::npos; }, 3,
+            shown);
+        !r)
+        return r;
+    if (::testing::AssertionResult r = support::menu_step_to(u, "DOWN", "Start Recording"); !r)
+        return r;
+    if (::testing::AssertionResult r = support::press_when_taken(u, "RIGHT", "M_MENU"); !r)
+        return r;
+    if (!eventually([&] { return u.setting("CSRE") == "1"; }))
+        return ::testing::AssertionFailure() << "no recording\n" << u.log();
+    return ::testing::AssertionSuccess();
+}
+
+// The review's quick menu as it shows, closed again with EXIT.
+std::string review_quick_menu(Unit& u) {
+    std::string shown;
+    support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.find("Recording") != std::string::npos; }, 3, shown);
+    u.keys("EXIT");
+    eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; });
+    return shown;
+}
+
+std::vector<unsigned char> bytes_of(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+uint32_t be32_at(const std::vector<unsigned char>& b, size_t at) {
+    return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+           static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+// A card of 600 KB, which a recording fills within seconds.
+void small_card(const std::string& root) {
+    ASSERT_TRUE(seed_settings(root, "SQCD=1"));
+    fs::create_directories(root + "/cards/0");
+    std::ofstream(root + "/cards/0.size") << 600 * 1024 << "\n";
+}
+
+// A recording that fills its card stops while its index and header still
+// have room: it is whole on the card, the review offers a new recording
+// again, and after the unit was killed and started again the review lists
+// it and plays it to its last ping. The ping file took the card's last
+// block; index and header stayed empty, and the recording was lost.
+TEST(CardsUnit, ARecordingThatFillsItsCardIsKeptAndPlays) {
+    Unit u(small_card);
+    NEED_UNIT(u);
+    ASSERT_TRUE(start_recording(u));
+    ASSERT_TRUE(eventually([&] { return u.setting("CSRE") == "0"; }, 120000)) << u.log();
+    const std::string menu = review_quick_menu(u);
+    EXPECT_NE(menu.find("Start Recording"), std::string::npos) << menu;
+    EXPECT_EQ(menu.find("Stop Recording"), std::string::npos) << menu;
+
+    const std::string rec = u.path("/cards/0/RECORD/R00001");
+    const std::vector<unsigned char> header = bytes_of(rec + ".DAT");
+    ASSERT_EQ(header.size(), 64u);
+    const uint32_t pings = be32_at(header, 44);
+    ASSERT_GT(pings, 0u);
+    // The pings went to one beam's files (the unit's default sonar pings
+    // one beam); each has its index entry.
+    std::vector<unsigned char> idx;
+    for (int b = 0; b < 5 && idx.empty(); ++b)
+        idx = bytes_of(rec + "/B00" + std::to_string(b) + ".IDX");
+    ASSERT_EQ(idx.size(), 8u * pings);
+
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+    ASSERT_TRUE(u.restart());
+    NEED_UNIT(u);
+    ASSERT_TRUE(play_top_recording(u));
+    EXPECT_TRUE(eventually([&] { return u.setting("CPSP") == "16"; }, 120000)) << u.log();
+    // It plays up to where the card filled: the byte position shown reaches
+    // the last record but one (the reader ends a beam on its last entry).
+    ASSERT_GE(pings, 2u);
+    const std::string at = u.setting("CRBS");
+    ASSERT_FALSE(at.empty() || at == "invalid") << at;
+    EXPECT_GE(std::stoul(at), be32_at(idx, idx.size() - 12));
+}
+
+// When even the header finds no room (something else filled the card
+// while it recorded), the recording's files are removed: nothing keeps
+// the card full that no review lists.
+TEST(CardsUnit, ARecordingWhoseHeaderFindsNoRoomLeavesNoFiles) {
+    Unit u(small_card);
+    NEED_UNIT(u);
+    ASSERT_TRUE(start_recording(u));
+    ASSERT_TRUE(eventually([&] {
+        const std::string b = u.setting("CRBS");
+        return !b.empty() && b != "invalid" && std::stoul(b) > 0;
+    }));
+    // A file put in from outside takes the card's whole room.
+    std::ofstream(u.path("/cards/0/FILLER.BIN")) << std::string(600 * 1024, 'x');
+    ASSERT_TRUE(eventually([&] { return u.setting("CSRE") == "0"; }, 120000)) << u.log();
+    EXPECT_FALSE(fs::exists(u.path("/cards/0/RECORD/R00001.DAT")));
+    EXPECT_FALSE(fs::exists(u.path("/cards/0/RECORD/R00001")));
+    const std::string menu = review_quick_menu(u);
+    EXPECT_NE(menu.find("Start Recording"), std::string::npos) << menu;
 }
 
 } // namespace

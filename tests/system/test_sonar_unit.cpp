@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -655,3 +656,59 @@ TEST(SonarUnit, AQuadBeamChosenWhileRunningOffersTheSideBeamView) {
 }
 
 } // namespace
+
+namespace {
+
+// The echoes in the lower left and lower right panes of the down-and-side
+// view (its default layout), away from the centre's labels and dividers:
+// the share of coloured pixels in each, once both hold at least 2 per cent
+// (a bottom band fills far more), within a generous limit.
+::testing::AssertionResult both_side_panes_draw(Unit& u) {
+    double left = 0, right = 0;
+    std::vector<U16> px;
+    const auto share = [&](int x0, int x1) {
+        int n = 0, all = 0;
+        for (int row = 250; row < 476; ++row)
+            for (int x = x0; x < x1; ++x, ++all)
+                n += at(px, x, row) != kWhite;
+        return static_cast<double>(n) / all;
+    };
+    const bool drawn = eventually(
+        [&] {
+            if (!u.screenshot(px)) return false;
+            left = share(170, 460);
+            right = share(500, 790);
+            return left >= 0.02 && right >= 0.02;
+        },
+        60000, 500);
+    if (drawn) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "coloured: left " << left << ", right " << right
+                                         << " (CVEW " << u.setting("CVEW") << ")";
+}
+
+} // namespace
+
+// A quad beam chosen by keys from a first start, then the side beam view by
+// VIEW: both side panes draw the echoes, and again after a SIGTERM and a
+// start with the same view. The left pane stayed white while the unit ran
+// (the side-looking source had no transducer until a start), and after the
+// start both stayed on the range the view had before the first bottom, 5 m
+// of water.
+TEST(SonarUnit, AQuadBeamsSidePanesDrawChosenWhileRunningAndAfterAStart) {
+    Unit u;
+    NEED_SONAR(u);
+    std::string menu;
+    ASSERT_TRUE(choose_quad_beam(u, menu));
+    u.keys("EXIT EXIT");
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").rfind("menu none", 0) == 0; }))
+        << u.dump("menu");
+    ASSERT_TRUE(support::to_view(u, "46"));
+    EXPECT_TRUE(both_side_panes_draw(u));
+
+    u.send_signal(SIGTERM);
+    ASSERT_TRUE(u.ended());
+    ASSERT_TRUE(u.restart());
+    NEED_SONAR(u);
+    ASSERT_TRUE(support::view_settled(u, "46"));
+    EXPECT_TRUE(both_side_panes_draw(u));
+}

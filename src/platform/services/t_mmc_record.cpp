@@ -96,7 +96,10 @@ struct Writer {
     U32 firstPeriod = 0;
     U32 lastSize = 0;
     U64 bytes = 0;
+    // What each beam's files hold so far, for the room they take on the card.
+    U64 sonBytes[kBeams] = {}, idxBytes[kBeams] = {};
     U32 totalKB = 0, freeKB = 0;
+    U32 blockBytes = 0;
     bool blockKnown = false;
     SONAR_RECORD_THUMB_HEADER hdr{};
     U8 countdown[4] = {};
@@ -165,9 +168,43 @@ bool close_writer_files() {
 }
 
 void write_error(SAVE_STATUS status) {
+    log_me("recording: write failed after %u pings, stopped", static_cast<unsigned>(W.recordIndex));
     mmc_set_status(status, nullptr, true);
     T_MMC_vCloseSonarMMCFiles(FALSE);
     H_DATABASE_bUpdateValueBoolean(kCSRE, FALSE, P_NORMAL);
+}
+
+U64 blocks_of(U64 bytes, U32 block) {
+    return (bytes + block - 1) / block;
+}
+
+// The kilobytes the recording takes on the card: every beam's files in
+// whole blocks, and the block the header takes when it is written at the
+// end. Counting only the ping bytes left the index out, which grows by 8
+// bytes a ping and on a large card by megabytes; the card then filled
+// before the recording stopped, and neither index nor header found room.
+U64 recorded_kb() {
+    U64 blocks = blocks_of(64, W.blockBytes);
+    for (int b = 0; b < kBeams; ++b)
+        blocks += blocks_of(W.sonBytes[b], W.blockBytes) + blocks_of(W.idxBytes[b], W.blockBytes);
+    return blocks * W.blockBytes / 1024;
+}
+
+// True when the card keeps no more than 200 KB beside the recording.
+bool card_nearly_full() {
+    return W.blockKnown && static_cast<S64>(W.freeKB) - static_cast<S64>(recorded_kb()) <= 200;
+}
+
+// Stops the recording while its index and header still have room: it is
+// whole on the card, and plays up to here.
+void stop_on_full_card() {
+    log_me("recording: card full after %u pings, stopped", static_cast<unsigned>(W.recordIndex));
+    mmc_set_status(MMC_FULL, nullptr, true);
+    // A header or index that does not reach the card turns this into the
+    // write error.
+    T_MMC_vCloseSonarMMCFiles(FALSE);
+    H_DATABASE_bUpdateValueBoolean(kCSRE, FALSE, P_NORMAL);
+    platform_ui().pfSetSRViewState(SR_VIEW_THUMBNAILS);
 }
 
 void encode_header(U8* raw, const SONAR_RECORD_THUMB_HEADER& h) {
@@ -369,6 +406,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
     char root[128];
     if (mmc_card_root(static_cast<U32>(W.slot), root, sizeof root) && host_statvfs(root, &v) == 0) {
         W.blockKnown = v.f_bsize != 0;
+        W.blockBytes = static_cast<U32>(v.f_bsize);
         W.totalKB = static_cast<U32>(static_cast<U64>(v.f_blocks) * v.f_bsize / 1024);
         W.freeKB = static_cast<U32>(static_cast<U64>(v.f_bfree) * v.f_bsize / 1024);
         if (W.blockKnown && W.freeKB <= 200) {
@@ -473,6 +511,8 @@ void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* p) {
         return;
     }
     W.bytes += size;
+    W.sonBytes[b] = static_cast<U64>(pos) + size;
+    W.idxBytes[b] += kIndexEntry;
     W.lastRel = stamp;
     ++W.recordIndex;
     U8 e[kIndexEntry];
@@ -494,9 +534,16 @@ void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* p) {
         W.countdown[b] = 8;
     }
     T_MMC_vUpdateViewParameters(p, PLAYBACK_MODE_RECORD);
+    // After every ping, whichever beam: a recording of one beam has only
+    // low-beam pings.
+    if (card_nearly_full()) stop_on_full_card();
 }
 
 void T_MMC_vCloseSonarMMCFiles(BOOLEAN bRemove) {
+    // A recording the writer ended itself (a write error, a full card) is
+    // closed once: the processing task's close on CSRE going FALSE finds
+    // nothing open and leaves the status told.
+    if (W.recPath.empty() && !W.header) return;
     const bool closed = close_writer_files();
     std::string folder = W.recPath;
     W.recPath.clear();
@@ -514,14 +561,22 @@ void T_MMC_vCloseSonarMMCFiles(BOOLEAN bRemove) {
         if (LS_fclose(W.header) != 0) complete = false;
         W.header = nullptr;
     }
-    if (bRemove) {
+    // Pings without a header are files no review lists and only "Delete
+    // All Recordings" would remove: they would keep the card full for good.
+    const bool lost = W.recordIndex > 0 && !complete;
+    if (bRemove || lost) {
         if (!W.headerPath.empty()) FS_Remove(W.headerPath.c_str());
         if (!folder.empty()) T_MMC_vRemoveDirectory(folder.c_str());
-    } else if (!closed || (W.recordIndex > 0 && !complete)) {
+    }
+    if (!bRemove && (!closed || lost)) {
         // The last pings or the header never reached the card: the
         // recording is not whole, and the person is told so.
+        if (lost) {
+            log_me("recording: header not written, recording removed");
+            T_MMC_vInvalidateThumbNailList();
+        }
         mmc_set_status(MMC_WRITE_ERROR, nullptr, true);
-    } else if (complete) {
+    } else if (!bRemove && complete) {
         T_MMC_vInvalidateThumbNailList();
         platform_ui().pfRecordingSaveComplete();
     }
@@ -570,11 +625,6 @@ void T_MMC_vUpdateViewParameters(PING_DESCRIPTOR* p, PLAYBACK_MODE_TYPE mode) {
             publish_u(kCRTS, now);
             V.lastTime = now;
         }
-    }
-    if (recording && W.blockKnown &&
-        static_cast<S64>(W.freeKB) - static_cast<S64>(W.bytes / 1024) <= 200) {
-        mmc_set_status(MMC_FULL, nullptr, true);
-        platform_ui().pfSetSRViewState(SR_VIEW_THUMBNAILS);
     }
 }
 

@@ -266,8 +266,16 @@ void vAutoSelectLowerDepthRange(void) {
 
 void history_auto_range_step(void) {
     if (SonarViewInfo.Window[0].bManualDepthRange) return;
+    const float before = SonarViewInfo.Window[0].fLowerDisplayedMetres;
     vAutoSelectLowerDepthRange();
     if (static_cast<S32>(CurrentView) == SONAR_DUAL_BEAM_VIEW_PRIORITY) vSetSplitSonarRange();
+    // The side windows follow the down window's range as it moves on, as the
+    // dual-beam view's second window does. Set up only with the view, they
+    // kept the range chosen before the first bottom was known: a side view
+    // shown at the start showed 5 m of water and no bottom.
+    if (bSideBeamViewActive(CurrentView) &&
+        moved(SonarViewInfo.Window[0].fLowerDisplayedMetres, before))
+        vSetSideBeamRange(FALSE);
 }
 
 void vSetSideBeamRange(BOOLEAN bForceRecalculation) {

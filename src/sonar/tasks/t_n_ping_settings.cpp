@@ -171,7 +171,12 @@ void transducer_selection(U32 value) {
                 T_N_PING_vSwitchToLocalSonar(s);
         }
         for (U16 s = 0; s < 3; ++s) {
-            if (U_PING_eGetNetworkClientState(s) != NETWORK_CLIENT_STATE_LOCAL) continue;
+            // A source that no unit has taken yet (the start never offers
+            // the side-looking one to the choice of a network source) gets
+            // the transducer as the start gives it; else the side-looking
+            // beam of a transducer chosen while running was never drawn.
+            const NETWORK_CLIENT_STATE cs = U_PING_eGetNetworkClientState(s);
+            if (cs != NETWORK_CLIENT_STATE_LOCAL && cs != NETWORK_CLIENT_STATE_INIT) continue;
             const U32 used = ((offered >> s) & 1) && detected ? t : 0;
             H_DATABASE_bUpdateValueU32(kYST[s], used, P_NORMAL);
             // An imaging source set to a transducer chooses the imaging
