@@ -1,6 +1,6 @@
-// A fuzz target's work folder under TMPDIR (/tmp when unset), removed when
-// the program ends, however it ends, so that corpus replays and campaigns
-// leave no folders behind.
+// A fuzz target's work folder under TMPDIR (/tmp when unset) or in memory,
+// removed when the program ends, however it ends, so that corpus replays
+// and campaigns leave no folders behind.
 #pragma once
 
 #include <cstdio>
@@ -45,14 +45,21 @@ inline void reap_after_exit(const char* path) {
 
 } // namespace detail
 
-// Makes "$TMPDIR/korvid-fuzz-TAG-XXXXXX" and returns its path, "" when it
-// cannot be made. One a program: the handlers remove the last one.
-inline std::string make_work_dir(const char* tag) {
+// Where a work folder goes: under TMPDIR, or in the machine's memory file
+// system (/dev/shm, where a flush costs nothing) when it has one, for a
+// target whose code flushes every file it writes.
+enum Place { kTmpDir, kInMemory };
+
+// Makes "$TMPDIR/korvid-fuzz-TAG-XXXXXX" (or "/dev/shm/korvid-fuzz-...")
+// and returns its path, "" when it cannot be made. One a program: the
+// handlers remove the last one.
+inline std::string make_work_dir(const char* tag, Place place = kTmpDir) {
     // Static, so that the exit handler still finds it after the caller's
     // copies are gone.
     static char path[4096];
     const char* tmp = std::getenv("TMPDIR");
     if (tmp == nullptr || *tmp == '\0') tmp = "/tmp";
+    if (place == kInMemory && access("/dev/shm", W_OK | X_OK) == 0) tmp = "/dev/shm";
     const int n = std::snprintf(path, sizeof path, "%s/korvid-fuzz-%s-XXXXXX", tmp, tag);
     if (n < 0 || static_cast<size_t>(n) >= sizeof path || mkdtemp(path) == nullptr) return "";
     detail::reap_after_exit(path);

@@ -173,7 +173,7 @@ TEST_F(Database, NewestRegistrantIsNotifiedFirst) {
     auto blocks = std::make_unique<HeldBlocks>();
     // One block for one mail: whoever is notified first gets it at once.
     blocks->release(blocks->mail_map());
-    std::thread writer([k] { H_DATABASE_bUpdateValueU32(k, 5, P_NORMAL); });
+    std::thread writer([] { H_DATABASE_bUpdateValueU32(k, 5, P_NORMAL); });
     MSGHEADER* newest = nullptr;
     ASSERT_TRUE(support::eventually([&] { return (newest = L_MBOX_Receive(M_XID)) != nullptr; }));
     let_it_wait();
@@ -193,13 +193,13 @@ TEST_F(Database, NotificationsWaitingForABlockKeepTheirOrderPerMailbox) {
     auto blocks = std::make_unique<HeldBlocks>();
     const MAP mail = blocks->mail_map();
     // The first write's mail waits for a block of its partition.
-    std::thread first([k] { H_DATABASE_bUpdateValueU32(k, 1, P_NORMAL); });
+    std::thread first([] { H_DATABASE_bUpdateValueU32(k, 1, P_NORMAL); });
     let_it_wait();
     // A block of a larger partition, which the waiting writer does not wait
     // for, lets the second write build its mail at once: it must still come
     // after the first.
     blocks->release(mail + 1);
-    std::thread second([k] { H_DATABASE_bUpdateValueU32(k, 2, P_NORMAL); });
+    std::thread second([] { H_DATABASE_bUpdateValueU32(k, 2, P_NORMAL); });
     let_it_wait();
     blocks.reset();
     first.join();
@@ -572,7 +572,7 @@ TEST(DatabaseStress, APositionIsReadAsOneWhileTasksMoveIt) {
     // The writers go on until the readers have read a while beside them: on
     // a loaded machine the writes alone can end before a reader starts.
     for (TASK t : {GATEWAYNAVTASK, RADARTASK}) {
-        support::run_as_task(t, [t, &done, &reads, lat, lon] {
+        support::run_as_task(t, [t, &done, &reads] {
             for (int i = 1; i <= kWrites || reads.load() < kReads; ++i) {
                 const S32 v = static_cast<S32>(t) * 100000 + i % 100000;
                 db_put_position_mm(lat, lon, v, -v);

@@ -905,7 +905,7 @@ template <typename Feed> std::string cursor_onto_waypoint(Unit& u, const char* k
 // to "V".
 std::function<void(const std::string&)> routes_ahead(int n) {
     const auto [x, y] = fix_map_metres();
-    return [=](const std::string& root) {
+    return [=, x = x, y = y](const std::string& root) {
         EXPECT_EQ(store_probe(root, "routes " + std::to_string(x + 100) + " " + std::to_string(y) +
                                         " " + std::to_string(n)),
                   "");
@@ -1200,7 +1200,7 @@ TEST(NavMenusUnit, ANearlyFullCurrentTrackWarns) {
     const auto [x, y] = fix_map_metres();
     // A whole ring of points ending well west of the boat, journalled by a
     // unit that recorded for six hours.
-    Unit u([&](const std::string& root) {
+    Unit u([&, x = x, y = y](const std::string& root) {
         EXPECT_EQ(store_probe(root, "track " + std::to_string(x - 300000) + " " +
                                         std::to_string(y) + " 21836"),
                   "");

@@ -615,7 +615,7 @@ TEST_F(OverlayUnit, TheBirdsEyeViewInPerspective) {
     const std::pair<const char*, const char*> published[] = {
         {"IBCX", "513"}, {"IBCY", "455"}, {"IBEO", "1024"}, {"IBPM", "720896"}, {"IBCR", "799"}};
     for (const auto& [key, value] : published)
-        EXPECT_TRUE(eventually([&] { return u().setting(key) == value; }))
+        EXPECT_TRUE(eventually([&, key = key, value = value] { return u().setting(key) == value; }))
             << key << " " << u().setting(key);
     ::testing::AssertionResult last = ::testing::AssertionFailure() << "no steady screen";
     eventually(

@@ -106,7 +106,7 @@ TEST(SettingsUnit, DamagedStoreIsKeptAsideAndTheUnitStarts) {
     };
     for (auto [what, damage] : damages) {
         SCOPED_TRACE(what);
-        Unit u([&](const std::string& root) {
+        Unit u([&, damage = damage](const std::string& root) {
             golden(store_of(root), "NVER=0xFFFFFFF8 SLNG=3");
             const std::string cmd = "cd '" + store_of(root) + "' && " + damage;
             ASSERT_EQ(system(cmd.c_str()), 0);

@@ -554,7 +554,8 @@ TEST_F(SystemN2k, TheFourViewsDrawTheGeneratorsValues) {
                                                       {70, "n2k_one_engine_view"}}) {
             SCOPED_TRACE(golden);
             ASSERT_TRUE(u.control("setting CVEW " + std::to_string(view)));
-            EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == std::to_string(view); }));
+            EXPECT_TRUE(
+                eventually([&, view = view] { return u.setting("CVEW") == std::to_string(view); }));
             EXPECT_TRUE(screen_is(u, golden));
         }
         // Miles per hour: the speed gauges run 0 to 120, the data view's
@@ -568,7 +569,8 @@ TEST_F(SystemN2k, TheFourViewsDrawTheGeneratorsValues) {
                  {68, "n2k_gauge_view_mph"}, {67, "n2k_data_view_mph"}}) {
             SCOPED_TRACE(golden);
             ASSERT_TRUE(u.control("setting CVEW " + std::to_string(view)));
-            EXPECT_TRUE(eventually([&] { return u.setting("CVEW") == std::to_string(view); }));
+            EXPECT_TRUE(
+                eventually([&, view = view] { return u.setting("CVEW") == std::to_string(view); }));
             EXPECT_TRUE(screen_is(u, golden));
         }
     }

@@ -114,8 +114,10 @@ TEST(UnitLinkUnits, TwoUnitsSharePositionClockDepthAndAlarmSettings) {
     // GPS), and A's GPS date sets B's clock.
     const auto [x, y] = map_metres(kLat, kLon);
     ASSERT_TRUE(eventually([&] { return b.setting("CGPS") == "8"; }, kLinkMs)) << b.log();
-    EXPECT_TRUE(eventually([&] { return near(b, "ILAT", y, 6) && near(b, "ILON", x, 6); }))
-        << b.setting("ILAT") << " " << b.setting("ILON") << " want " << y << " " << x;
+    EXPECT_TRUE(eventually([&, x = x, y = y] {
+        return near(b, "ILAT", y, 6) && near(b, "ILON", x, 6);
+    })) << b.setting("ILAT")
+        << " " << b.setting("ILON") << " want " << y << " " << x;
     EXPECT_TRUE(eventually([&] {
         return support::read_file(b.path("/host/commands.log")).find("date -u -s 2012.03.23") !=
                std::string::npos;
@@ -608,7 +610,7 @@ TEST(UnitLinkUnits, MarksMadeOnBothUnitsAtOnceGetNamesOfTheirOwn) {
         const auto [xA, yA] = map_metres(latA, lonA);
         const auto [xB, yB] = map_metres(latB, lonB);
         ASSERT_TRUE(eventually(
-            [&] {
+            [&, xA = xA, yA = yA, xB = xB, yB = yB] {
                 return near(a, "ILAT", yA, 6) && near(a, "ILON", xA, 6) && near(b, "ILAT", yB, 6) &&
                        near(b, "ILON", xB, 6);
             },

@@ -156,7 +156,7 @@ TEST_F(Review, SpeedChoiceAndPlaybackModeFollowEachOther) {
           std::pair{U32{PLAYBACK_MODE_REVERSE}, U32{PLAYBACK_MODE_REVERSE}},
           std::pair{U32{PLAYBACK_MODE_PAUSED_END}, U32{PLAYBACK_MODE_PAUSED}}}) {
         H_DATABASE_bUpdateValueU32(kCPSP, mode, P_NORMAL);
-        EXPECT_TRUE(eventually([&] { return u32(kCPSM) == speed; })) << mode;
+        EXPECT_TRUE(eventually([&, speed = speed] { return u32(kCPSM) == speed; })) << mode;
         view_handled(); // the speed's own notification too
     }
     // Pause chosen at the end keeps the end's own pause.

@@ -376,7 +376,7 @@ TEST_F(Search, AreasHoldAPointAsShapelySaysHolesIncluded) {
         if (want == "edge") continue;
         std::vector<FOUND> found;
         ERRORCODE last = 0;
-        ASSERT_TRUE(read_card([&] {
+        ASSERT_TRUE(read_card([&, px = px, py = py] {
             MAPCONTEXT2 map{};
             place(header, &map);
             SEARCHCONTEXT2 s = at(px, py);
@@ -458,7 +458,7 @@ TEST_F(Search, LineDistancesAgreeWithShapely) {
             want[id] = {line, vertex};
         ASSERT_EQ(want.size(), 5u);
         std::vector<FOUND> vertices, segments;
-        ASSERT_TRUE(read_card([&] {
+        ASSERT_TRUE(read_card([&, px = px, py = py] {
             MAPCONTEXT2 map{};
             place(header, &map);
             SEARCHCONTEXT2 s = at(px, py);

@@ -38,7 +38,7 @@ void T_CHART_vRenderPerspectiveLatLonLines(NAV_VIEW_INFO* pNVI);
 // edges meet at the eye and open one across to two ahead; the back edge
 // lies half an eye offset behind the centre; the horizon is a circle of
 // four eye offsets.
-typedef struct {
+typedef struct HIGHWAY_TESTS {
     bool bRight;
     bool bLeft;
     bool bBack;

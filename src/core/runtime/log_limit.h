@@ -21,7 +21,7 @@ constexpr U32 LOG_LIMIT_MAX_BACKOFF = 24; // doublings: about two and a half yea
 // similar lines not logged") before the source's first line of a later
 // period, or by log_limited_flush once the period is over. A source must
 // live as long as the process.
-typedef struct {
+typedef struct LOG_LIMIT {
     const char* pcName;
     S64 s64PeriodStartMs;  // monotonic clock
     U32 u32Lines;          // written in that period

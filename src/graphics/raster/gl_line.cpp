@@ -559,7 +559,8 @@ ERRORCODE gf_DrawJoinedAbsLine(GR_CONTEXT* gc, SINT fromX, SINT fromRow, SINT x,
     // this line's start, lacks only the edge its last step would have drawn.
     // The whole brush there again would write the same pixels a second time
     // (a light's sector arc is a joint every pixel or so).
-    const auto [stx, sty] = last_step(fromX, fromRow, x0, r0);
+    const std::pair<int, int> last = last_step(fromX, fromRow, x0, r0);
+    const int stx = last.first, sty = last.second;
     if (one_step(x0, r0, x, row)) {
         // A line of one step walks its start alone (most of an arc's).
         with_mode(gc->mode,

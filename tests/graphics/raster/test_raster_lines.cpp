@@ -396,7 +396,7 @@ TEST(RasterLines, SolidLinesWriteWhatTheTestedWalkWrites) {
                         gr_SetPatternStatus(&tested.gc, 1);
                         const ERRORCODE a = gf_DrawSolidLine(&solid.gc, x0, r0, x1, r1, clip);
                         const ERRORCODE b = gf_DrawPttrnLine(&tested.gc, x0, r0, x1, r1, clip);
-                        const auto at = [&] {
+                        const auto at = [&, x0 = x0, r0 = r0, x1 = x1, r1 = r1] {
                             return testing::Message()
                                    << int(mode) << " clip " << clip << " (" << x0 << ", " << r0
                                    << ") to (" << x1 << ", " << r1 << ")";
