@@ -364,8 +364,9 @@ SPLIT_WINDOW_TYPE U_VIEW_eCurrentSplit(void);
 // owner's start-up is over, a start view of its that has not come will not
 // come, and the start stops waiting for it.
 enum class ViewOwner : U32 { Cards = 0, AccessoryBus = 1 };
-// The owner's start-up is over; any task, after the registrations its
-// start-up led to were sent. Does not block.
+// The owner's start-up is over; any task, once it has sent what the
+// start-up found on its way to the view's registration (the mails that
+// lead to it, or the registration itself). Does not block.
 void view_owner_started(ViewOwner owner);
 // Whether the owner's start-up is over (the view task).
 bool view_owner_has_started(ViewOwner owner);
