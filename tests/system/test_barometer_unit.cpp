@@ -320,4 +320,32 @@ TEST(BarometerUnit, StoreDemonstrationWithoutASensor) {
     EXPECT_NE(u.setting("AC01"), "1");
 }
 
+// The unit left in the barometer's view, VIEW pressed to it from a first
+// start (POWER held through the countdown keeps the view), starts again
+// with the bus silent: once the bus has been searched, another view comes
+// at once instead of a grey screen until the wait for a view whose owner is
+// still starting runs out.
+TEST(BarometerUnit, AStartWithTheSensorGoneLeavesItsViewOnceTheBusIsSearched) {
+    KORVID_NEED(need_peer(), "python3-pymodbus");
+    const support::TempDir keep("korvid-baro-view");
+    const std::string& kept = keep.path();
+    {
+        Unit u;
+        ASSERT_TRUE(u.booted()) << u.log();
+        NEED_TASK(u, "BARTASK");
+        BusUnits bus(u, "--unit 1,BAROVANE --barometer 1 --baro-history 1015.0,1014.5");
+        ASSERT_TRUE(bus.ready()) << bus.log();
+        ASSERT_TRUE(u.started());
+        ASSERT_TRUE(eventually([&] { return u.setting("AC01") == "1"; }, 60000))
+            << u.log() << bus.log();
+        ASSERT_TRUE(support::to_view(u, "100")) << u.log();
+        u.keys("POWER:hold=4000");
+        ASSERT_TRUE(u.ended(60000)) << u.log();
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept));
+    }
+    Unit again(support::kept_store(kept));
+    ASSERT_TRUE(again.started()) << again.log();
+    EXPECT_TRUE(support::start_view_given_up(again, "100"));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // it (scrolling, the focus through links and buttons, GOTO), the pages the
 // buttons lead to, the pane against reviewed goldens, and the card pulled;
 // the view offered in the Views tab of the main menu and reached by keys.
+#include "support/files.h"
 #include "support/golden.h"
 #include "support/paths.h"
 #include "support/unit.h"
@@ -234,8 +235,42 @@ TEST(PilotBookUnit, ThePaneShowsTheBookAndItsKeysLeadThroughIt) {
 }
 
 // From a first start with the book's card in, as a person finds it: the
-// Views tab lists the chart-plus-pilot-book view (hidden at first); made
-// visible there, VIEW steps to it.
+// chart-plus-pilot-book view made visible in the Views tab of the main menu,
+// VIEW steps to it.
+::testing::AssertionResult to_book_view(Unit& u) {
+    const std::string row = "Chart/Pilot Book Combo View";
+    ::testing::AssertionResult r = open_main_menu(u);
+    std::string menu;
+    if (r)
+        r = press_until(
+            u, "menu", "RIGHT", "M_MENU",
+            [](const std::string& d) { return d.find("tab Views\n") != std::string::npos; }, 12,
+            menu);
+    if (r) r = menu_keys(u, "DOWN");
+    if (r) r = menu_step_to(u, "DOWN", row);
+    if (r) r = menu_keys(u, "RIGHT");
+    if (!r) return r;
+    if (!eventually([&] { return u.setting("SVCH") == "1"; }))
+        return ::testing::AssertionFailure() << "the view stays hidden\n" << u.dump("menu");
+    press_until(
+        u, "menu", "EXIT", "M_MENU",
+        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu);
+    // VIEW steps through the views shown, one press at a time.
+    std::string seen;
+    for (int press = 0; press < 40 && u.setting("CVEW") != "29"; ++press) {
+        close_alarm_boxes(u);
+        const std::string was = u.setting("CVEW");
+        seen += " " + was;
+        r = press_when_taken(u, "VIEW", "M_VIEWKEY");
+        if (!r) return r;
+        eventually([&] { return u.setting("CVEW") != was; }, 5000, 100);
+    }
+    if (u.setting("CVEW") == "29") return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "views passed:" << seen;
+}
+
+// The Views tab lists the view, hidden at first; made visible there, VIEW
+// steps to it.
 TEST(PilotBookUnit, TheViewsTabOffersTheBookAndVIEWThenReachesIt) {
     Unit u(write_card);
     ASSERT_TRUE(u.started()) << u.log();
@@ -247,29 +282,44 @@ TEST(PilotBookUnit, TheViewsTabOffersTheBookAndVIEWThenReachesIt) {
     ASSERT_TRUE(main_tab_rows(u, "Views", rows));
     EXPECT_NE(std::find(rows.begin(), rows.end(), row + "\tHidden"), rows.end())
         << ::testing::PrintToString(rows);
+    EXPECT_TRUE(to_book_view(u));
+}
 
-    ASSERT_TRUE(open_main_menu(u));
-    std::string menu;
-    ASSERT_TRUE(press_until(
-        u, "menu", "RIGHT", "M_MENU",
-        [](const std::string& d) { return d.find("tab Views\n") != std::string::npos; }, 12, menu));
-    ASSERT_TRUE(menu_keys(u, "DOWN"));
-    ASSERT_TRUE(menu_step_to(u, "DOWN", row));
-    ASSERT_TRUE(menu_keys(u, "RIGHT"));
-    ASSERT_TRUE(eventually([&] { return u.setting("SVCH") == "1"; })) << u.log();
-    press_until(
-        u, "menu", "EXIT", "M_MENU",
-        [](const std::string& d) { return d.rfind("menu none", 0) == 0; }, 6, menu);
-    // VIEW steps through the views shown, one press at a time.
-    std::string seen;
-    for (int press = 0; press < 40 && u.setting("CVEW") != "29"; ++press) {
-        close_alarm_boxes(u);
-        const std::string was = u.setting("CVEW");
-        seen += " " + was;
-        ASSERT_TRUE(press_when_taken(u, "VIEW", "M_VIEWKEY"));
-        eventually([&] { return u.setting("CVEW") != was; }, 5000, 100);
+// The unit left in the book's view (POWER held through the countdown keeps
+// the view) starts again on its store: with the card in, on the book's view
+// once the book has been found on it; with the card pulled while it was off,
+// on another view as soon as the cards have been looked at, not after the
+// wait for a view whose owner is still starting.
+TEST(PilotBookUnit, AStartWithoutTheBooksCardLeavesTheBooksViewAtOnce) {
+    const support::TempDir keep("korvid-book-view");
+    const std::string& kept = keep.path();
+    {
+        Unit u(write_card);
+        ASSERT_TRUE(u.started()) << u.log();
+        NEED_TASK(u, "HTMLTASK");
+        ASSERT_TRUE(eventually([&] { return u.setting("IPPB") == "1"; })) << u.log();
+        ASSERT_TRUE(keys_free(u));
+        ASSERT_TRUE(to_book_view(u));
+        u.keys("POWER:hold=4000");
+        ASSERT_TRUE(u.ended(60000)) << u.log();
+        ASSERT_TRUE(stop_and_keep_store(u, kept));
     }
-    EXPECT_EQ(u.setting("CVEW"), "29") << "views passed:" << seen;
+    {
+        SCOPED_TRACE("the card in");
+        Unit again([&](const std::string& root) {
+            kept_store(kept)(root);
+            write_card(root);
+        });
+        ASSERT_TRUE(again.started()) << again.log();
+        EXPECT_TRUE(view_settled(again, "29", 3000)) << again.log();
+        EXPECT_FALSE(again.logged("view 29 will not come")) << again.log();
+    }
+    {
+        SCOPED_TRACE("the card pulled");
+        Unit again(kept_store(kept));
+        ASSERT_TRUE(again.started()) << again.log();
+        EXPECT_TRUE(start_view_given_up(again, "29"));
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "graphics/graphics.h"
 #include "platform/services/t_mmc.h"
 #include "ui/framework/t_view.h"
+#include "ui/framework/t_startup_internal.h"
 #include "ui/framework/t_view_internal.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,58 @@ TEST_F(ViewTask, AStartScreensHandOverWaitsForTheStartView) {
         const S32 v = current_view();
         return v == COLOR_TEST7_PRIORITY || v == COLOR_TEST2_PRIORITY;
     }));
+}
+
+// A start view whose owner's start-up is over without it will not come: it
+// is replaced at once, without the bound passing (the clock stands still).
+// One whose owner is still starting, and one no such owner brings, are
+// still waited for.
+TEST_F(ViewTask, AStartViewWhoseOwnerStartedWithoutItIsReplacedAtOnce) {
+    const struct {
+        const char* what;
+        LAYER_ID view;
+        bool ownerStarted;
+        bool replaced;
+    } cases[] = {
+        {"the book's view, the cards looked at", CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, true, true},
+        {"the barometer's view, the bus searched", ACCESSORY_01_VIEW_PRIORITY, true, true},
+        {"the book's view, the cards not yet looked at", CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY, false,
+         false},
+        {"a view no start-up of that kind brings", COLOR_TEST2_PRIORITY, true, false},
+    };
+    ASSERT_TRUE(register_layer(fill_window, COLOR_TEST7_PRIORITY, USED_BY_NONE, 0x4208));
+    // The start has sent every task its run-system mail.
+    startup::mark_run_system({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view_owners_starting();
+        set_clock(2000000);
+        view_await_start_view(c.view);
+        if (c.ownerStarted) {
+            view_owner_started(ViewOwner::Cards);
+            view_owner_started(ViewOwner::AccessoryBus);
+        }
+        set_view(c.view);
+        const auto still_awaited = [&] {
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+            return current_view() == c.view;
+        };
+        if (c.replaced)
+            EXPECT_TRUE(eventually([] {
+                L_SEMA_Signal(SEMA_VIEW_UPDATE);
+                return current_view() == COLOR_TEST7_PRIORITY;
+            })) << "still on "
+                << current_view();
+        else
+            EXPECT_TRUE(support::holds_for(still_awaited, 1000))
+                << "replaced by " << current_view();
+        // Past the bound every start view gives way.
+        set_clock(2000000 + 20000);
+        ASSERT_TRUE(eventually([] {
+            L_SEMA_Signal(SEMA_VIEW_UPDATE);
+            return current_view() == COLOR_TEST7_PRIORITY;
+        }));
+    }
 }
 
 // The remote's data page paints the whole screen over the view: an overlay

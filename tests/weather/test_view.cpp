@@ -535,6 +535,57 @@ TEST_F(WeatherView, LongPlaceNamesAndTextsAreCutAtTheLine) {
         EXPECT_LE(strlen(b.sWeatherInfo[i]), 43u);
 }
 
+// What the view task was asked about the info layer since last asked:
+// "+" and the draw function's name for a registration, "-" for a removal.
+std::vector<std::string> info_layer_mails() {
+    std::vector<std::string> out;
+    while (MSGHEADER* h = L_MBOX_Receive(M_VIEW)) {
+        auto* g = reinterpret_cast<GENERIC_MESSAGE*>(h);
+        if (g->Cmd == CMD_ID_REGISTER_LAYER) {
+            auto* r = reinterpret_cast<MSG_REGISTER_LAYER*>(g);
+            if (r->layer == XMWEATHER_INFO_LAYER)
+                out.push_back(r->pDrawFunction == T_XMWEATHER_vDrawRetrievingData ? "+message"
+                              : r->pDrawFunction == T_XMWEATHER_vDrawDiagnostics  ? "+diagnostics"
+                                                                                  : "+other");
+        } else if (g->Cmd == CMD_ID_UNREGISTER_LAYER &&
+                   reinterpret_cast<MSG_UNREGISTER_LAYER*>(g)->layer == XMWEATHER_INFO_LAYER) {
+            out.push_back("-");
+        }
+        mail_dispose(h);
+    }
+    return out;
+}
+
+// The diagnostics screen and the "Retrieving Data" message are drawn on one
+// layer number: the message, coming or going, leaves the screen up (its
+// keys stay with it), and the screen opened over the message takes its
+// place.
+TEST_F(WeatherView, TheDataMessageLeavesTheDiagnosticsScreenUp) {
+    H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NO_TIMEOUT);
+    info_layer_mails();
+    using V = std::vector<std::string>;
+    T_XMWEATHER_vDiagnostics();
+    EXPECT_EQ(info_layer_mails(), V{"+diagnostics"});
+    T_XMWEATHER_vDisplayRetrievingDataMsg(TRUE);
+    T_XMWEATHER_vDisplayRetrievingDataMsg(FALSE);
+    EXPECT_EQ(info_layer_mails(), V{}) << "the message took the screen down";
+    const MSG_KEY_CHANGE exit = key(KEY_MASK_EXIT);
+    T_XMWEATHER_vHandleKeys(&exit);
+    ASSERT_EQ(s_eDiagnosticInfo, XMD_NONE);
+    EXPECT_EQ(info_layer_mails(), V{"-"});
+    // Without the screen the message comes and goes as before.
+    T_XMWEATHER_vDisplayRetrievingDataMsg(TRUE);
+    EXPECT_EQ(info_layer_mails(), (V{"+message", "+message"}));
+    T_XMWEATHER_vDiagnostics();
+    EXPECT_EQ(info_layer_mails(), (V{"-", "+diagnostics"}));
+    T_XMWEATHER_vDisplayRetrievingDataMsg(FALSE);
+    EXPECT_EQ(info_layer_mails(), V{});
+    T_XMWEATHER_vHandleKeys(&exit);
+    info_layer_mails();
+    H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), 0, P_NORMAL, D_MAILBOX, nullptr, DB_NO_TIMEOUT);
+}
+
 TEST_F(WeatherView, DiagnosticsCursorAndItsActions) {
     T_XMWEATHER_vDiagnostics();
     struct Step {

@@ -3,6 +3,7 @@
 
 #include "accessory/bus/t_acc_internal.h"
 #include "accessory/bus/u_accessory.h"
+#include "ui/client/u_view.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
@@ -141,12 +142,28 @@ void send_poll(U32 id) {
     L_MBOX_Send(link, &s_msgPoll.header.msghdr, 4, 0);
 }
 
+// Whether the start-up search has decided on every address: answered with
+// its driver, without one, or given up. A gateway's far units come over its
+// own link, later, so a bus with a gateway is never done this way.
+bool search_done() {
+    std::lock_guard<std::recursive_mutex> g(acc_lock());
+    for (U32 i = ACC_FIRST_UNIT; i <= ACC_LAST_UNIT; ++i) {
+        const U32 st = s_unit_status[i].unitStatus;
+        if (st == CONNECT_STARTUP_OFFLINE || st == CONNECT_STARTUP_ONLINE_NO_DRIVER ||
+            st == CONNECT_GATEWAY)
+            return false;
+    }
+    return true;
+}
+
 void poll_next_unit() {
     if (!s_polling) return;
     if (--s_current >= ACC_FIRST_UNIT) {
         send_poll(s_current);
         return;
     }
+    // The units found were announced to their drivers on the way.
+    if (search_done()) view_owner_started(ViewOwner::AccessoryBus);
     if (s_pauseCount > 0) {
         --s_pauseCount;
         start_timer(kFastCycleMs);

@@ -55,6 +55,12 @@ std::mutex s_textLock;
 char s_cMessage[300];
 LINEOFTEXT s_sTextLines[kPromptLines];
 int s_numLines = 0;
+// Whether this task has its box up. The menu's questions and the format
+// notice are drawn on the same layer number: the timer, which clears the
+// box whenever nothing is offered, must take down only a box of its own.
+bool s_bLayerShown = false;
+// Timer expiries handled since start (the "updater" dump shows them).
+std::atomic<U32> s_u32Ticks{0};
 
 const char* disp_name(S8 indx) {
     const ETH_UPDATE_INFO& e = s_UpdateInfo[indx];
@@ -77,6 +83,13 @@ void T_ETH_UPDATER_vSetDefaults() {
 void register_layer() {
     U_VIEW_bRegisterLayer(T_ETH_UPDATER_vDrawStatus, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE,
                           nullptr, nullptr, nullptr);
+    s_bLayerShown = true;
+}
+
+void withdraw_layer() {
+    if (!s_bLayerShown) return;
+    s_bLayerShown = false;
+    U_VIEW_bUnRegisterLayer(CONFIRM_MENU_LAYER);
 }
 
 void unregister_keys() {
@@ -161,7 +174,7 @@ void T_ETH_UPDATER_vExitPrompt() {
     unregister_keys();
     if (s_s8RegisteredIndex > 0) s_UpdateInfo[s_s8RegisteredIndex].bQueried = TRUE;
     s_s8RegisteredIndex = 0;
-    U_VIEW_bUnRegisterLayer(CONFIRM_MENU_LAYER);
+    withdraw_layer();
     L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     eth_updater_redraw();
     T_ETH_UPDATER_vLookForClients();
@@ -191,8 +204,9 @@ void T_ETH_UPDATER_vHandleKeys(const MSG_KEY_CHANGE* k) {
 }
 
 void T_ETH_UPDATER_vTimer() {
+    ++s_u32Ticks;
     if (s_s8RegisteredIndex == 0) {
-        U_VIEW_bUnRegisterLayer(CONFIRM_MENU_LAYER);
+        withdraw_layer();
         s_eUpdateState = SEARCHING;
         T_ETH_UPDATER_vLookForClients();
     } else if (s_eUpdateState == SEARCHING) {
@@ -272,6 +286,7 @@ std::string updater_text() {
     std::string text =
         std::string("state ") + kStates[st <= ERROR_UPDATING ? static_cast<U32>(st) : 0u] + "\n";
     text += "registered " + std::to_string(s_s8RegisteredIndex.load()) + "\n";
+    text += "ticks " + std::to_string(s_u32Ticks.load()) + "\n";
     if (st == QUERYING) {
         std::lock_guard<std::mutex> lock(s_textLock);
         text += std::string("text ") + s_cMessage + "\n";
@@ -474,6 +489,8 @@ void T_ETH_UPDATER_vMain(void) {
     T_ETH_UPDATER_vSetDefaults();
     s_s8RegisteredIndex = 0;
     s_eUpdateState = SEARCHING;
+    s_bLayerShown = false;
+    s_u32Ticks = 0;
     T_ETH_UPDATER_vInitQuillonUpdate();
 
     const SEMA waitList[] = {SEMA_MBOX_ETH_UPDATER, SEMA_TIMER_ETHUPDATE, 0};

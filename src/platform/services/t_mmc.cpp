@@ -156,6 +156,8 @@ void card_check() {
                f.bWriteEnabled ? "writable" : "write-protected");
         T_MMC_vInvalidateThumbNailList();
     }
+    // Both slots have been looked at once: what the cards hold is known.
+    if (s_bFirstCheck) view_owner_started(ViewOwner::Cards);
     s_bFirstCheck = false;
 }
 

@@ -5,11 +5,19 @@
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 
 constexpr FOURCHARID kTVUE = FCID("TVUE"), kCVEW = FCID("CVEW"), kCVAS = FCID("CVAS");
+
+// One bit per ViewOwner whose start-up is over.
+std::atomic<U32> s_u32OwnersStarted{0};
+
+constexpr U32 bit_of(ViewOwner owner) {
+    return 1u << static_cast<U32>(owner);
+}
 
 template <typename M> M* new_mail(CMD_ID cmd) {
     auto* m = static_cast<M*>(H_MEMORY_pvMalloc(sizeof(M)));
@@ -80,4 +88,16 @@ SPLIT_WINDOW_TYPE U_VIEW_eCurrentSplit(void) {
     S32 v = NO_SPLIT_WINDOW;
     if (!H_DATABASE_bFetchS32(kCVAS, &v, nullptr, nullptr)) return NO_SPLIT_WINDOW;
     return static_cast<SPLIT_WINDOW_TYPE>(v);
+}
+
+void view_owner_started(ViewOwner owner) {
+    s_u32OwnersStarted.fetch_or(bit_of(owner));
+}
+
+bool view_owner_has_started(ViewOwner owner) {
+    return (s_u32OwnersStarted.load() & bit_of(owner)) != 0;
+}
+
+void view_owners_starting(void) {
+    s_u32OwnersStarted.store(0);
 }

@@ -357,3 +357,18 @@ BOOLEAN U_VIEW_bUnRegisterLayerSplit(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation
 // CVEW, or NO_VIEW_PRIORITY when it cannot be read; CVAS, or NO_SPLIT_WINDOW.
 LAYER_ID U_VIEW_eCurrentView(void);
 SPLIT_WINDOW_TYPE U_VIEW_eCurrentSplit(void);
+
+// Owners whose views come only after a start-up of their own: the card set-up
+// (the pilot-book view follows the book on a card) and the accessory bus's
+// first search for units (the barometer and downrigger views). Once an
+// owner's start-up is over, a start view of its that has not come will not
+// come, and the start stops waiting for it.
+enum class ViewOwner : U32 { Cards = 0, AccessoryBus = 1 };
+// The owner's start-up is over; any task, once it has sent what the
+// start-up found on its way to the view's registration (the mails that
+// lead to it, or the registration itself). Does not block.
+void view_owner_started(ViewOwner owner);
+// Whether the owner's start-up is over (the view task).
+bool view_owner_has_started(ViewOwner owner);
+// Every owner back to starting (the view task's start).
+void view_owners_starting(void);

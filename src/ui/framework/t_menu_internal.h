@@ -138,6 +138,10 @@ struct STATE {
     MENU_ITEM* pReturnTo;
     BOOLEAN bMenuItemActive, bShowMenuList, bMenuHidden, bConfirmActive, repeatActive,
         bLoopSelections, bQuickConfigMenuDisplayed;
+    // The confirmation's layer is up. The network updater's box and the
+    // format notice are drawn on the same layer number: the menu takes down
+    // only the box it put up.
+    BOOLEAN bConfirmLayerShown;
     // "Select Readouts" of an instrument view is open: the cursor's slot
     // decides which items its category sub-menus list, and INFO opens the
     // category of the slot under the cursor.
@@ -239,6 +243,8 @@ void T_MENU_vExitTimerFired(void);
 void T_MENU_vEndExitTimer(void);
 void register_menu_keys(void);
 void unregister_layer(LAYER_ID layer);
+// Takes down the confirmation's layer when the menu put it up (t_menu_keys.cpp).
+void withdraw_confirm_layer(void);
 
 // ---- what the layers show (t_menu_layout.cpp)
 // Brings what the open menu's draw reads up to date: the value texts of the

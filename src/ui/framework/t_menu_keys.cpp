@@ -23,6 +23,12 @@
 
 namespace tmenu {
 
+void withdraw_confirm_layer() {
+    if (!s.bConfirmLayerShown) return;
+    s.bConfirmLayerShown = FALSE;
+    unregister_layer(CONFIRM_MENU_LAYER);
+}
+
 namespace {
 
 constexpr FOURCHARID kRMNU = FCID("RMNU"), kCVAS = FCID("CVAS");
@@ -418,14 +424,17 @@ void open_sub_menu_of(MENU_ITEM* it, U32 count, bool hot) {
 
 void show_confirm(U32 count) {
     s.bConfirmActive = TRUE;
-    U_VIEW_bRegisterLayer(T_MENU_vDrawConfirmMenuLayer, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE,
-                          nullptr, nullptr, nullptr);
+    if (!s.bConfirmLayerShown) {
+        U_VIEW_bRegisterLayer(T_MENU_vDrawConfirmMenuLayer, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0,
+                              TRUE, nullptr, nullptr, nullptr);
+        s.bConfirmLayerShown = TRUE;
+    }
     first_click(count);
 }
 
 void withdraw_confirm() {
     s.bConfirmActive = FALSE;
-    unregister_layer(CONFIRM_MENU_LAYER);
+    withdraw_confirm_layer();
 }
 
 void east_action(MENU_ACTION_FP fn, BOOLEAN confirm, U32 count) {

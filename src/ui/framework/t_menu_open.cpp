@@ -87,7 +87,7 @@ void collapse_selected() {
 }
 
 void withdraw_menu_layers() {
-    unregister_layer(CONFIRM_MENU_LAYER);
+    withdraw_confirm_layer();
     unregister_layer(SUB_MENU_LAYER);
     unregister_layer(MAIN_MENU_LAYER);
     unregister_layer(ZIPMENU_MENU_LAYER);

@@ -51,6 +51,8 @@ void restart_timer(S32 ms);
 void stop_timer();
 // Notes what `boxes` had been sent once the start was done.
 void mark_run_system(std::span<const MBOX> boxes);
+// Whether the start has sent every task its run-system mail (any task).
+bool run_system_sent();
 // The control FIFO's `ready` answer: "ready 1" once every task of the start's
 // list that serves its mailbox has dealt with the run-system mail and with
 // what the others mailed it in answer; else "ready 0" and a "waiting MAILBOX"

@@ -58,6 +58,11 @@ void mark_run_system(std::span<const MBOX> boxes) {
     s_round = 1;
 }
 
+bool run_system_sent() {
+    std::lock_guard<std::mutex> g(s_lock);
+    return s_round > 0;
+}
+
 std::string ready_text() {
     std::lock_guard<std::mutex> g(s_lock);
     if (s_round == 0) return "ready 0\n";

@@ -6,6 +6,7 @@
 #include "chart/client/chart_client.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
+#include "core/runtime/l_mbox_watch.h"
 #include "core/runtime/l_sema.h"
 #include "core/runtime/l_task.h"
 #include "core/runtime/l_timer.h"
@@ -17,12 +18,14 @@
 #include "n2k/gui.h"
 #include "platform/services/h_display.h"
 #include "ui/framework/t_info.h"
+#include "ui/framework/t_startup_internal.h"
 #include "ui/framework/t_view_internal.h"
 #include "ui/framework/t_view_review_internal.h"
 #include "ui/client/u_dialog.h"
 #include "ui/client/ui_clock.h"
 #include "ui/client/t_view_split.h"
 
+#include <array>
 #include <cstring>
 
 std::atomic<BOOLEAN> s_bViewChanged{FALSE};
@@ -72,6 +75,42 @@ constexpr U32 kStartViewWaitMs = 20000;
 constexpr S32 kStartViewLookMs = 250;
 U32 s_lastSNID = 0;
 bool s_bSNIDSeen = false;
+
+// Views that come only once their owner's start-up has found what they
+// show, and the mailboxes their registration passes through on the way
+// here: the card set-up's result goes to the pilot-book task, whose answer
+// has the navigation task register the view; a unit the bus search found
+// goes to its driver, which registers its view. Other views are waited for
+// until the bound.
+struct LateView {
+    LAYER_ID first, last;
+    ViewOwner owner;
+    std::array<MBOX, 3> chain; // 0 ends a shorter chain
+};
+constexpr LateView kLateViews[] = {
+    {CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY,
+     CHART_PLUS_PILOT_BOOK_VIEW_PRIORITY,
+     ViewOwner::Cards,
+     {M_HTML, M_NAV, M_VIEW}},
+    {ACCESSORY_01_VIEW_PRIORITY,
+     ACCESSORY_01_VIEW_PRIORITY,
+     ViewOwner::AccessoryBus,
+     {M_BAROMETER, M_VIEW, 0}},
+    {DOWNRIGGER_VIEW_PRIORITY,
+     CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY,
+     ViewOwner::AccessoryBus,
+     {M_DOWNRIGGER, M_VIEW, 0}},
+};
+// Once the awaited view's owner has started: rounds over its chain, each
+// waiting until every mailbox of the chain has dealt with what it had been
+// sent when the round began. As many rounds as the chain has boxes carry
+// whatever the start-up sent on its way through to the registry.
+// s_awaitSerial counts the starts that asked for a view; the rounds belong
+// to the one s_flushSerial names.
+std::atomic<U32> s_awaitSerial{0};
+U32 s_flushSerial = 0;
+int s_flushRound = 0;
+std::array<U64, 3> s_flushMarks{};
 
 COLOR entry(U32 index) {
     return gCOLOR_pcolColorTable ? gCOLOR_pcolColorTable[index] : 0;
@@ -188,9 +227,48 @@ bool over_every_view(const LAYER_ITEM* from, LAYER_ID layer) {
     return false;
 }
 
+const LateView* late_view(LAYER_ID v) {
+    for (const LateView& l : kLateViews)
+        if (v >= l.first && v <= l.last) return &l;
+    return nullptr;
+}
+
+void mark_chain(const LateView& l) {
+    for (size_t i = 0; i < l.chain.size(); ++i)
+        s_flushMarks[i] = l.chain[i] != 0 ? mbox_sent_count(l.chain[i]) : 0;
+}
+
+bool chain_caught_up(const LateView& l) {
+    for (size_t i = 0; i < l.chain.size(); ++i)
+        if (l.chain[i] != 0 && mbox_handled_count(l.chain[i]) < s_flushMarks[i]) return false;
+    return true;
+}
+
+// Whether the owner of view c has finished its start-up and everything that
+// start-up sent towards the registry has arrived: then c, still not there,
+// will not come. The run-system mails must all be out first, since the
+// tasks of the chain answer the start-up's result only once they run.
+bool owner_done_without(LAYER_ID c) {
+    const LateView* l = late_view(c);
+    if (!l || !view_owner_has_started(l->owner) || !startup::run_system_sent()) return false;
+    if (s_flushSerial != s_awaitSerial.load()) {
+        s_flushSerial = s_awaitSerial.load();
+        s_flushRound = 0;
+    }
+    int rounds = 0;
+    for (MBOX m : l->chain)
+        rounds += m != 0;
+    if (s_flushRound == 0 || chain_caught_up(*l)) {
+        if (s_flushRound == rounds) return true;
+        ++s_flushRound;
+        mark_chain(*l);
+    }
+    return false;
+}
+
 // Whether a frame for view c, which is not there, waits for it: c is the
 // start view, it has not registered (one that is there but hidden is not
-// waited for) and the bound has not passed.
+// waited for), its owner may still bring it and the bound has not passed.
 bool awaiting_start_view(LAYER_ID c) {
     if (c == NO_VIEW_PRIORITY || c != s_awaitedView.load()) return false;
     for (const LAYER_ITEM* p = s_playerHeadPointer; p; p = p->next) {
@@ -199,6 +277,11 @@ bool awaiting_start_view(LAYER_ID c) {
             s_awaitedView.store(NO_VIEW_PRIORITY);
             return false;
         }
+    }
+    if (owner_done_without(c)) {
+        s_awaitedView.store(NO_VIEW_PRIORITY);
+        log_me("view %d will not come: its owner started without it", static_cast<int>(c));
+        return false;
     }
     if (ui_clock_ms() - s_awaitedSinceMs.load() < kStartViewWaitMs) return true;
     s_awaitedView.store(NO_VIEW_PRIORITY);
@@ -461,6 +544,7 @@ void T_VIEW_vInit() {
     // A task started again (a kernel restarted, as between tests) waits for
     // the run-system mail again.
     s_bRunSeen = false;
+    view_owners_starting();
     H_DATABASE_bUpdateValueS32(kCVEW, NO_VIEW_PRIORITY, P_DEFAULT_SETTING);
     H_DATABASE_bRegisterForDataWithConditions(kCVEW, M_VIEW, TRUE, FALSE, FALSE);
     s_windowSpec.currentLayer = NO_VIEW_PRIORITY;
@@ -484,6 +568,7 @@ void T_VIEW_vInit() {
 } // namespace
 
 void view_await_start_view(LAYER_ID view) {
+    ++s_awaitSerial;
     s_awaitedSinceMs.store(ui_clock_ms());
     s_awaitedView.store(view);
 }

@@ -444,11 +444,16 @@ void T_XMWEATHER_vInit(void) {
     memset(s_as8WarningAndAlertType, -1, sizeof s_as8WarningAndAlertType);
 }
 
+void xmw_view::xmw_withdraw_retrieving_message(void) {
+    if (s_bDisplayRetrieveDataMsg.exchange(FALSE)) U_VIEW_bUnRegisterLayer(XMWEATHER_INFO_LAYER);
+}
+
 void T_XMWEATHER_vDisplayRetrievingDataMsg(BOOLEAN bOn) {
     s_bSavedBitmapValid = FALSE;
-    s_bDisplayRetrieveDataMsg = FALSE;
-    U_VIEW_bUnRegisterLayer(XMWEATHER_INFO_LAYER);
-    if (bOn) {
+    // The diagnostics and the radio's id are drawn on the same layer number:
+    // the message takes down only itself, and does not come over them.
+    xmw_withdraw_retrieving_message();
+    if (bOn && s_eDiagnosticInfo == XMD_NONE && !s_bRadioIDShown) {
         U_VIEW_bRegisterLayer(T_XMWEATHER_vDrawRetrievingData, XMWEATHER_INFO_LAYER,
                               XMWEATHER_VIEW_PRIORITY, 0, 0, TRUE, nullptr, nullptr, nullptr);
         U_VIEW_bRegisterLayer(T_XMWEATHER_vDrawRetrievingData, XMWEATHER_INFO_LAYER,

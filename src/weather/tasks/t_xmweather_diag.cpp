@@ -341,6 +341,8 @@ void T_XMWEATHER_vDiagnostics(void) {
     s_eDiagnosticInfo = XMD_SIGNAL_STRENGTH;
     s_u8TopLine = 0;
     xmw_sync_keys();
+    // The screen takes the layer number from the data message, were it up.
+    xmw_withdraw_retrieving_message();
     U_VIEW_bRegisterLayer(T_XMWEATHER_vDrawDiagnostics, XMWEATHER_INFO_LAYER,
                           static_cast<LAYER_ID>(USED_BY_ALL), 0, 0, TRUE, nullptr, nullptr,
                           nullptr);
@@ -567,6 +569,7 @@ void T_XMWEATHER_vRadioID(void) {
     U_MENU_vClearMenus();
     s_bRadioIDShown = TRUE;
     xmw_sync_keys();
+    xmw_withdraw_retrieving_message();
     U_VIEW_bRegisterLayer(T_XMWEATHER_vDrawRadioID, XMWEATHER_INFO_LAYER,
                           static_cast<LAYER_ID>(USED_BY_ALL), 0, 0, TRUE, nullptr, nullptr,
                           nullptr);

@@ -102,6 +102,8 @@ extern S32 s_s32WeatherChartPixelsPerMM;
 extern BOOLEAN s_bScaleFromZoom;
 extern S32 s_s32ZoomPixelsPerMM;
 extern std::atomic<BOOLEAN> s_bDisplayRetrieveDataMsg;
+// Takes the "Retrieving Data" message down when it is up.
+void xmw_withdraw_retrieving_message(void);
 extern std::atomic<BOOLEAN> s_bSavedBitmapValid;
 extern std::atomic<U32> s_eXMAlertMessage;
 extern BOOLEAN s_bXMAlertMessageDisplayed;

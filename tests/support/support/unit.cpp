@@ -292,6 +292,22 @@ std::function<void(const std::string&)> kept_store(const std::string& dir) {
            << u.log();
 }
 
+::testing::AssertionResult start_view_given_up(Unit& u, const std::string& view) {
+    std::string now;
+    if (!eventually([&] {
+            now = u.setting("CVEW");
+            // -2: no view chosen yet.
+            return now != view && now != "-2" && !now.empty();
+        }))
+        return ::testing::AssertionFailure() << "the unit stays on view " << view << "\n"
+                                             << u.log();
+    if (!u.logged("view " + view + " will not come") || u.logged("did not come at the start"))
+        return ::testing::AssertionFailure() << "view " << view << " gave way to " << now
+                                             << " only when the wait for it ran out\n"
+                                             << u.log();
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult show_view(Unit& u, const std::string& view) {
     // A view asked for before it has registered is replaced by another ("view
     // N is not there"): it is asked for again once the screen holds still on

@@ -128,6 +128,11 @@ inline bool seed_settings(const std::string& root, const std::string& items) {
 // told the start view before the sonar has registered it, and shows nothing
 // (NO_VIEW_PRIORITY) until it comes; keys pressed meanwhile go elsewhere.
 ::testing::AssertionResult view_settled(Unit& u, const std::string& view, int steady_ms = 1500);
+// Waits until a unit that started on the view `view` it was left in puts
+// another view in its place, and checks that it did so because the view's
+// owner had finished its start-up without it ("view N will not come"), not
+// because the wait for a late view ran out.
+::testing::AssertionResult start_view_given_up(Unit& u, const std::string& view);
 // Puts `view` on the screen through the control FIFO and waits until it
 // stays there. The unit opens on the first view that registers, and at the
 // start the sonar views may re-register while the view task looks for one:
