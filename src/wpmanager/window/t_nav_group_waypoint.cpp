@@ -22,6 +22,7 @@
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/maths/u_nav_position.h"
 #include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/client/u_peerweave.h"
 #include "wpmanager/names/t_nav_group_names.h"
@@ -331,13 +332,15 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 id) {
     if (id == NAV_NO_ID) {
         g_wpmNewWaypointCreated = 0;
         T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
-        shown = T_NAV_nAddWaypoint(&w, FALSE);
+        shown = nav_add_waypoint_to_link(&w);
         T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
         if (shown == NAV_NO_ID) {
             wpm::say_not_stored();
             return;
         }
+        const U32 waits = nav_nvram_wait_mark();
         T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, shown);
+        if (nav_nvram_waits_since(waits)) wpm::say_not_stored();
     } else {
         const WAYPOINT* stored = T_NAV_pGetWaypoint(id);
         if (!stored) return;
