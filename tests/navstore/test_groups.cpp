@@ -832,12 +832,13 @@ TEST_F(NavGroups, AWaypointWhoseLinkWaitsForRoomOutlivesAPowerCut) {
     EXPECT_TRUE(nav_nvram_waits_since(mark)) << "the link waits, and the caller can tell";
     EXPECT_EQ(version_of(waiting), 0x83);
     // The power cut, and a start on a flash that is still full.
+    nav_nvram_power_cut();
     restart();
     EXPECT_EQ(stored_waypoints().all, (std::set<std::string>{"KEPT", "WAITS"}));
     EXPECT_EQ(view_tree().fault, "");
 
-    // Room again: what waits is written, and the start after it files the
-    // waypoint in one place with an ordinary file.
+    // Room again: what waits is written (the start's link into the root),
+    // and the start after it files the waypoint there with an ordinary file.
     nav_nvram_fail_writes_from(0);
     nav_nvram_write_unwritten();
     testing::internal::GetCapturedStdout();
@@ -852,6 +853,23 @@ TEST_F(NavGroups, AWaypointWhoseLinkWaitsForRoomOutlivesAPowerCut) {
     ASSERT_LT(slot, NAV_MAX_WAYPOINTS);
     EXPECT_EQ(version_of(slot), 3);
     EXPECT_FALSE(nav_nvram_unfiled(slot));
+
+    // Room for the waypoint and its link but not for the file without the
+    // mark: after a power cut the start finds it in its group already, and
+    // does not link it into the root as well.
+    nav_nvram_fail_writes_from(3);
+    testing::internal::CaptureStdout();
+    const U16 late = mark_into_marks("LATE");
+    EXPECT_EQ(version_of(late), 0x83);
+    nav_nvram_power_cut();
+    nav_nvram_fail_writes_from(0);
+    testing::internal::GetCapturedStdout();
+    restart();
+    const std::vector<U16> top = links_of(root());
+    EXPECT_EQ(std::find(top.begin(), top.end(), late), top.end());
+    const std::vector<U16> inMarks = links_of(marks);
+    EXPECT_NE(std::find(inMarks.begin(), inMarks.end(), late), inMarks.end());
+    EXPECT_EQ(version_of(late), 3);
 }
 
 // The groups a start finds after a power cut, by how they were made: one a

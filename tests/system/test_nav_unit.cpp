@@ -32,7 +32,6 @@
 #include <set>
 #include <utility>
 #include <filesystem>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -328,13 +327,10 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
 // and the flash holds it at a kill.
 TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
     KORVID_NEED(geteuid() == 0, "a store on a small file system needs root");
-    ASSERT_EQ(unshare(CLONE_NEWNS), 0);
-    ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
     std::string store;
     Unit u([&](const std::string& root) {
-        store = root + "/usr/korvid";
-        std::filesystem::create_directories(store);
-        ASSERT_EQ(mount("tmpfs", store.c_str(), "tmpfs", 0, "size=16m"), 0);
+        store = support::mount_small_store(root);
+        ASSERT_NE(store, "");
     });
     ASSERT_TRUE(u.started());
     NEED_TASK(u, "NAVTASK");
@@ -393,13 +389,10 @@ TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
 // there is room its link is written at the stop.
 TEST(NavUnit, AMarkAndATrackThatWaitForRoomSaySoAndTheMarkOutlivesAKill) {
     KORVID_NEED(geteuid() == 0, "a store on a small file system needs root");
-    ASSERT_EQ(unshare(CLONE_NEWNS), 0);
-    ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
     std::string store;
     Unit u([&](const std::string& root) {
-        store = root + "/usr/korvid";
-        std::filesystem::create_directories(store);
-        ASSERT_EQ(mount("tmpfs", store.c_str(), "tmpfs", 0, "size=16m"), 0);
+        store = support::mount_small_store(root);
+        ASSERT_NE(store, "");
     });
     ASSERT_TRUE(u.started());
     NEED_TASK(u, "NAVTASK");

@@ -27,7 +27,6 @@
 #include <utility>
 #include <vector>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -633,6 +632,17 @@ class WpmCardUnit : public WpmUnit {
         return out ? *out : "";
     }
 
+    // Options, New Group, its form's "Add Items": the new group's items are
+    // picked from here on.
+    ::testing::AssertionResult new_group_items() {
+        ::testing::AssertionResult ok = options();
+        if (ok) ok = press("RIGHT", "item > New Group\n");
+        if (ok) ok = press("RIGHT", "popup form Create New Group\n");
+        if (ok) ok = walk_to("DOWN", "field > Add Items\n");
+        if (ok) ok = press("RIGHT", "manager open edit-group");
+        return ok;
+    }
+
     // Whether a group header named `name` has its file in the store's
     // waypoint folder (read as it lies, without a start that may tidy it).
     bool stored_group(const std::string& name) {
@@ -944,11 +954,6 @@ TEST_F(WpmCardUnit, LockShareDuplicateMoveHideDeleteAndSearchByKeysAndKeptInFlas
 // made the same way, filled with two waypoints and saved, is on the flash
 // at the next stop, with its links.
 TEST_F(WpmCardUnit, AGroupMadeAfterAKillDuringANewGroupsAddItemsIsStored) {
-    const auto new_group_items = [&] {
-        return options() && press("RIGHT", "item > New Group\n") &&
-               press("RIGHT", "popup form Create New Group\n") &&
-               walk_to("DOWN", "field > Add Items\n") && press("RIGHT", "manager open edit-group");
-    };
     ASSERT_TRUE(open_manager() && new_group_items()) << u.dump("wpm");
     ASSERT_TRUE(eventually([&] { return stored_group("GP001"); }));
     u.send_signal(SIGKILL);
@@ -982,11 +987,7 @@ TEST_F(WpmCardUnit, AGroupMadeAfterAKillDuringANewGroupsAddItemsIsStored) {
 // picked) outlives a power cut (SIGKILL) and the next start.
 TEST_F(WpmCardUnit, AGroupSavedEmptyOutlivesAKill) {
     ASSERT_TRUE(open_manager()) << u.log();
-    ASSERT_TRUE(options());
-    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
-    ASSERT_TRUE(press("RIGHT", "popup form Create New Group\n"));
-    ASSERT_TRUE(walk_to("DOWN", "field > Add Items\n"));
-    ASSERT_TRUE(press("RIGHT", "manager open edit-group"));
+    ASSERT_TRUE(new_group_items());
     ASSERT_TRUE(press("EXIT", "manager open edit-group options"));
     ASSERT_TRUE(press("RIGHT", "manager open browse"));
     // The saved header is on the flash once a start on a copy keeps it.
@@ -1011,11 +1012,8 @@ class WpmFullStoreUnit : public WpmCardUnit {
         : WpmCardUnit([](const std::string& root) {
               g_smallStore.clear();
               if (geteuid() != 0) return; // SetUp skips
-              ASSERT_EQ(unshare(CLONE_NEWNS), 0);
-              ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-              g_smallStore = root + "/usr/korvid";
-              std::filesystem::create_directories(g_smallStore);
-              ASSERT_EQ(mount("tmpfs", g_smallStore.c_str(), "tmpfs", 0, "size=16m"), 0);
+              g_smallStore = support::mount_small_store(root);
+              ASSERT_NE(g_smallStore, "");
               seeded(root);
           }) {}
     void SetUp() override {
@@ -1071,12 +1069,7 @@ class WpmFullStoreUnit : public WpmCardUnit {
 // empty one too).
 TEST_F(WpmFullStoreUnit, SavesThatWaitForRoomSayTheMemoryIsFull) {
     ASSERT_TRUE(open_manager()) << u.log();
-    const std::string before = rows(u.dump("wpm"));
-    ASSERT_TRUE(options());
-    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
-    ASSERT_TRUE(press("RIGHT", "popup form Create New Group\n"));
-    ASSERT_TRUE(walk_to("DOWN", "field > Add Items\n"));
-    ASSERT_TRUE(press("RIGHT", "manager open edit-group"));
+    ASSERT_TRUE(new_group_items());
     ASSERT_TRUE(eventually([&] { return stored_group("GP001"); }));
     fill();
     ASSERT_TRUE(to_row("waypoint Alpha"));

@@ -17,6 +17,7 @@
 #include "wpmanager/window/t_nav_group.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -365,16 +366,41 @@ void keep_what_found_no_place(U16 root) {
         log_me("%d waypoints kept outside every group: the group tree has no room for them", kept);
 }
 
+using SlotSet = std::bitset<NAV_MAX_WAYPOINTS>;
+
+// The own waypoints that a group at or below `group` links (route points
+// aside); `groups` holds the headers walked, so a loop ends.
+void note_group_links(U16 group, SlotSet* waypoints, SlotSet* groups) {
+    const GROUP_SLOT* h = header_of(group);
+    const S32 slot = NAV_GROUP_SLOT(group);
+    if (!h || slot < 0 || groups->test(static_cast<size_t>(slot))) return;
+    groups->set(static_cast<size_t>(slot));
+    U16 cur = h->header.u16FirstBodyIndex;
+    for (int hops = 0; cur != NAV_NO_ID && hops < NAV_MAX_WAYPOINTS; ++hops) {
+        const GROUP_SLOT* b = body_of(cur);
+        if (!b) return;
+        for (U16 id : b->body.u16Item) {
+            if (NAV_IS_OWN_WAYPOINT_ID(id) && id < NAV_MAX_WAYPOINTS) waypoints->set(id);
+            if (NAV_IS_GROUP_ID(id)) note_group_links(id, waypoints, groups);
+        }
+        cur = b->body.u16NextIndex;
+    }
+}
+
 // Waypoints kept outside every group are linked into the root as far as room
-// allows; the collection that follows clears the mark of each it reaches.
+// allows; the collection that follows clears the mark of each it reaches. One
+// whose mark outlived its link (a power cut before the file's rewrite) is
+// in its group already.
 void file_unfiled_waypoints(U16 root) {
+    SlotSet linked, groups;
+    note_group_links(root, &linked, &groups);
     std::vector<U16> list;
     for (int lockedPass = 0; lockedPass < 2; ++lockedPass) {
         list.clear();
         for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
             if (nav_nvram_unfiled(static_cast<U16>(i)) && is_user_waypoint(i) &&
                 WP_IS_LOCKED(nav_own(i)) == (lockedPass == 1) &&
-                !T_NAV_GROUP_DATA_bIsInAnyGroup(static_cast<U16>(i)))
+                !linked.test(static_cast<size_t>(i)))
                 list.push_back(static_cast<U16>(i));
         if (!list.empty())
             T_NAV_GROUP_DATA_bAddLinks(root, list.data(), static_cast<S32>(list.size()));

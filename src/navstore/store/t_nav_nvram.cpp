@@ -629,6 +629,11 @@ void nav_nvram_fail_writes_from(int n) {
     s_writesSeen = 0;
 }
 
+void nav_nvram_power_cut(void) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+    s_unwritten.clear();
+}
+
 void nav_nvram_stop_replacement_after(int step) {
     s_stopAfterStep = step;
 }
