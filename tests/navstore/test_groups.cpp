@@ -7,6 +7,7 @@
 #include "navstore/store/t_nav_init.h"
 #include "navstore/store/t_nav_store_internal.h"
 #include "navstore/store/t_nav_nvram.h"
+#include "navstore/store/t_nav_nvram_internal.h"
 #include "navstore/store/t_nav_store.h"
 #include "navstore_test.h"
 
@@ -797,6 +798,126 @@ TEST_F(NavGroups, RandomRunKeepsTheTreeWhole) {
         }
     }
     EXPECT_GE(restarts, 2);
+}
+
+// A waypoint's file and then its link into a group: the file carries the
+// mark that keeps it from the collection until the link is on the flash.
+// Where the flash took the waypoint but not its link, a power cut and a
+// start on the still full flash keep the waypoint; with room back the link
+// is written, and the next start finds it filed once, as an ordinary
+// waypoint. With room all along, the mark is gone as soon as it is linked.
+TEST_F(NavGroups, AWaypointWhoseLinkWaitsForRoomOutlivesAPowerCut) {
+    const U16 marks = group("Marks");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), marks));
+    const auto version_of = [](U16 slot) {
+        return nav_read_file("/usr/korvid/wpts/" + std::to_string(slot)).at(5);
+    };
+    const auto mark_into_marks = [&](const char* name) {
+        ++m_serial;
+        WAYPOINT w = make_waypoint(WP_KIND_WAYPOINT, name, 100 * m_serial, 0, 700 + m_serial);
+        const U16 id = nav_add_waypoint_to_link(&w);
+        EXPECT_NE(id, NAV_NO_ID);
+        EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(marks, id));
+        return id;
+    };
+
+    const U16 kept = mark_into_marks("KEPT");
+    EXPECT_EQ(version_of(kept), 3) << "linked with room: an ordinary waypoint's file";
+
+    // Room for the waypoint's file and not for the body with its link.
+    nav_nvram_fail_writes_from(2);
+    testing::internal::CaptureStdout();
+    const U32 mark = nav_nvram_wait_mark();
+    const U16 waiting = mark_into_marks("WAITS");
+    EXPECT_TRUE(nav_nvram_waits_since(mark)) << "the link waits, and the caller can tell";
+    EXPECT_EQ(version_of(waiting), 0x83);
+    // The power cut, and a start on a flash that is still full.
+    nav_nvram_power_cut();
+    restart();
+    EXPECT_EQ(stored_waypoints().all, (std::set<std::string>{"KEPT", "WAITS"}));
+    EXPECT_EQ(view_tree().fault, "");
+
+    // Room again: what waits is written (the start's link into the root),
+    // and the start after it files the waypoint there with an ordinary file.
+    nav_nvram_fail_writes_from(0);
+    nav_nvram_write_unwritten();
+    testing::internal::GetCapturedStdout();
+    restart();
+    const StoredWaypoints after = stored_waypoints();
+    EXPECT_EQ(after.all, (std::set<std::string>{"KEPT", "WAITS"}));
+    EXPECT_EQ(after.linked, after.all);
+    EXPECT_EQ(view_tree().fault, "") << "linked once";
+    U16 slot = 0;
+    while (slot < NAV_MAX_WAYPOINTS && strcmp(T_NAV_pGetWaypoint(slot)->sName, "WAITS") != 0)
+        ++slot;
+    ASSERT_LT(slot, NAV_MAX_WAYPOINTS);
+    EXPECT_EQ(version_of(slot), 3);
+    EXPECT_FALSE(nav_nvram_unfiled(slot));
+
+    // Room for the waypoint and its link but not for the file without the
+    // mark: after a power cut the start finds it in its group already, and
+    // does not link it into the root as well.
+    nav_nvram_fail_writes_from(3);
+    testing::internal::CaptureStdout();
+    const U16 late = mark_into_marks("LATE");
+    EXPECT_EQ(version_of(late), 0x83);
+    nav_nvram_power_cut();
+    nav_nvram_fail_writes_from(0);
+    testing::internal::GetCapturedStdout();
+    restart();
+    const std::vector<U16> top = links_of(root());
+    EXPECT_EQ(std::find(top.begin(), top.end(), late), top.end());
+    const std::vector<U16> inMarks = links_of(marks);
+    EXPECT_NE(std::find(inMarks.begin(), inMarks.end(), late), inMarks.end());
+    EXPECT_EQ(version_of(late), 3);
+}
+
+// The groups a start finds after a power cut, by how they were made: one a
+// form made and its owner never saved goes when it is still empty and stays
+// (as an ordinary group) when it holds items; one its owner saved empty,
+// and an empty group of a store written before the mark existed, stay.
+TEST_F(NavGroups, AnEmptyGroupItsOwnerNeverSavedIsRemovedAtTheNextStart) {
+    const auto made = [&](const char* name, bool unsaved) {
+        GROUP_HEADER_V1 h{};
+        h.u8Status = WP_KIND_GROUP_HEADER;
+        h.u32DateTime = 900 + ++m_serial;
+        h.u16ParentIndex = root();
+        h.u16FirstBodyIndex = NAV_NO_ID;
+        strncpy(h.sName, name, sizeof h.sName);
+        const U16 id = unsaved ? nav_group_new_unsaved(&h) : T_NAV_GROUP_DATA_nNewGroup(&h);
+        EXPECT_NE(id, NAV_NO_ID);
+        EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), id));
+        return id;
+    };
+    const U16 abandoned = made("Abandoned", true);
+    const U16 used = made("Used", true);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(used, waypoint("Inside")));
+    const U16 savedEmpty = made("Saved", true);
+    nav_group_saved(savedEmpty);
+    const U16 older = made("Older", false);
+    const auto version_of = [](U16 group) {
+        return nav_read_file("/usr/korvid/wpts/" + std::to_string(group & 0x0FFF)).at(5);
+    };
+    EXPECT_EQ(version_of(abandoned), 0x43);
+    EXPECT_EQ(version_of(used), 0x43);
+    EXPECT_EQ(version_of(savedEmpty), 3);
+    EXPECT_EQ(version_of(older), 3);
+
+    restart();
+    const std::vector<U16> top = links_of(root());
+    const auto listed = [&](U16 g) { return std::find(top.begin(), top.end(), g) != top.end(); };
+    EXPECT_FALSE(listed(abandoned));
+    EXPECT_EQ(slot(abandoned), nullptr) << "its header is freed";
+    EXPECT_FALSE(nav_file_exists("/usr/korvid/wpts/" + std::to_string(abandoned & 0x0FFF)));
+    for (U16 g : {used, savedEmpty, older}) {
+        EXPECT_TRUE(listed(g)) << std::hex << g;
+        EXPECT_EQ(version_of(g), 3) << std::hex << g;
+    }
+    EXPECT_EQ(links_of(used).size(), 1u);
+    EXPECT_EQ(view_tree().fault, "");
+    // The start after that finds nothing more to remove.
+    restart();
+    EXPECT_EQ(links_of(root()), top);
 }
 
 } // namespace

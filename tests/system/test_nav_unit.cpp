@@ -33,7 +33,6 @@
 #include <set>
 #include <utility>
 #include <filesystem>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -331,13 +330,10 @@ TEST(NavUnit, MarkTwiceAtOnePlaceSaysTheMarkExists) {
 // and the flash holds it at a kill.
 TEST(NavUnit, MarkOnAFullStoreSaysItCannotBeSavedAndMakesNothing) {
     KORVID_NEED(geteuid() == 0, "a store on a small file system needs root");
-    ASSERT_EQ(unshare(CLONE_NEWNS), 0);
-    ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
     std::string store;
     Unit u([&](const std::string& root) {
-        store = root + "/usr/korvid";
-        std::filesystem::create_directories(store);
-        ASSERT_EQ(mount("tmpfs", store.c_str(), "tmpfs", 0, "size=16m"), 0);
+        store = support::mount_small_store(root);
+        ASSERT_NE(store, "");
     });
     ASSERT_TRUE(u.started());
     NEED_TASK(u, "NAVTASK");
@@ -516,6 +512,83 @@ TEST(NavUnit, TheCurrentTrackOnAFullStoreComesBackInStepAfterAKill) {
     fixes.emplace(fd);
     if (!to_chart_view(u, [] {})) return ::testing::AssertionFailure() << u.log();
     return ::testing::AssertionSuccess();
+}
+
+// The store with room for one more file (a small tmpfs, in a mount
+// namespace of this test alone): MARK on the chart view writes the
+// waypoint's file, and the link into the default group finds no room. The
+// mark says the memory is full, not that the waypoint was created, and so
+// does "Save Current Track" after it; after a power cut and a start on the
+// still full store the waypoint is there (MARK again finds it), and once
+// there is room its link is written at the stop.
+TEST(NavUnit, AMarkAndATrackThatWaitForRoomSaySoAndTheMarkOutlivesAKill) {
+    KORVID_NEED(geteuid() == 0, "a store on a small file system needs root");
+    std::string store;
+    Unit u([&](const std::string& root) {
+        store = support::mount_small_store(root);
+        ASSERT_NE(store, "");
+    });
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NAVTASK");
+    std::optional<FixFeeder> fixes;
+    ASSERT_TRUE(on_chart_view_with_fix(u, fixes));
+    // Every block of the store taken, then one given back (the current
+    // track's first point is in its journal by now).
+    const std::string filler = store + "/filler";
+    ASSERT_NE(system(("dd if=/dev/zero of='" + filler + "' bs=4k 2>/dev/null").c_str()), -1);
+    std::filesystem::resize_file(filler, std::filesystem::file_size(filler) - 4096);
+    const auto feed = [] {};
+    std::string shown;
+    const auto full = [&] {
+        const std::string log = u.log();
+        size_t n = 0;
+        for (size_t at = log.find("T_NAV_vSetNavUIError: memory full"); at != std::string::npos;
+             at = log.find("T_NAV_vSetNavUIError: memory full", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(nav_press_until(
+        u, "MARK", feed, [&] { return full() > 0; }, 90000))
+        << u.log();
+    EXPECT_FALSE(u.logged(" Created")) << u.log();
+    EXPECT_FALSE(u.logged("No more waypoints can be saved")) << u.log();
+    // "Save Current Track" of the hot menu, and yes to its question: the
+    // track waits for room too, and is not said to be saved. The error's box
+    // has the keys until it goes (EXIT closes one that stays).
+    if (!eventually([&] { return support::key_user(u, "MENU") == "M_MENU"; }, 30000))
+        u.keys("EXIT");
+    ASSERT_TRUE(support::press_until(
+        u, "menu", "MENU", "M_MENU",
+        [](const std::string& t) { return t.rfind("menu hot", 0) == 0; }, 3, shown))
+        << u.dump("menu");
+    ASSERT_TRUE(support::menu_step_to(u, "DOWN", "Save Current Track")) << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").find("confirm ") != std::string::npos; }))
+        << u.dump("menu");
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return full() > 1; })) << u.log();
+    EXPECT_FALSE(u.logged(" Saved")) << u.log();
+    fixes.reset();
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+
+    ASSERT_TRUE(u.restart());
+    ASSERT_TRUE(u.started());
+    NEED_TASK(u, "NAVTASK");
+    const int fd = u.far_end("ttyS0");
+    ASSERT_GE(fd, 0);
+    fixes.emplace(fd);
+    ASSERT_TRUE(nav_press_until(u, "MARK", feed, [&] {
+        return u.logged("WP001 already exists at this location");
+    })) << u.log();
+    EXPECT_FALSE(u.logged("that no group links deleted")) << u.log();
+    std::filesystem::remove(filler);
+    fixes.reset();
+    u.send_signal(SIGTERM);
+    ASSERT_TRUE(u.ended());
+    const std::string links = store_probe(u.root(), "links");
+    EXPECT_NE(links.find(" WP001"), std::string::npos) << links;
+    umount2(store.c_str(), MNT_DETACH);
 }
 
 // On the chart view the cursor keys belong to the navigation task: the

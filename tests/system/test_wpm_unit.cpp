@@ -10,6 +10,7 @@
 // store, are worked here too.
 #include "support/command.h"
 #include "support/files.h"
+#include "support/need.h"
 #include "support/nmea_fix.h"
 #include "support/paths.h"
 #include "support/unit.h"
@@ -25,6 +26,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -628,6 +632,31 @@ class WpmCardUnit : public WpmUnit {
         return out ? *out : "";
     }
 
+    // Options, New Group, its form's "Add Items": the new group's items are
+    // picked from here on.
+    ::testing::AssertionResult new_group_items() {
+        ::testing::AssertionResult ok = options();
+        if (ok) ok = press("RIGHT", "item > New Group\n");
+        if (ok) ok = press("RIGHT", "popup form Create New Group\n");
+        if (ok) ok = walk_to("DOWN", "field > Add Items\n");
+        if (ok) ok = press("RIGHT", "manager open edit-group");
+        return ok;
+    }
+
+    // Whether a group header named `name` has its file in the store's
+    // waypoint folder (read as it lies, without a start that may tidy it).
+    bool stored_group(const std::string& name) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(u.path("/usr/korvid/wpts"), ec)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            if (bytes.size() == 36 && static_cast<unsigned char>(bytes[8]) == 0x10 &&
+                bytes.compare(24, name.size(), name) == 0)
+                return true;
+        }
+        return false;
+    }
+
     support::SteadyFix fix_; // ends before the unit goes
 };
 
@@ -919,25 +948,22 @@ TEST_F(WpmCardUnit, LockShareDuplicateMoveHideDeleteAndSearchByKeysAndKeptInFlas
                           << all;
 }
 
-// A power cut (SIGKILL) while "Add Items" of a new group is open leaves
-// the empty group on the flash. After the power comes back, a group made
-// the same way, filled with two waypoints and saved, is on the flash at
-// the next stop, with its links.
+// A power cut (SIGKILL) while "Add Items" of a new group is open, once
+// the empty group's record is on the flash: the next start removes the
+// group, which its owner never saved. After the power comes back, a group
+// made the same way, filled with two waypoints and saved, is on the flash
+// at the next stop, with its links.
 TEST_F(WpmCardUnit, AGroupMadeAfterAKillDuringANewGroupsAddItemsIsStored) {
-    const auto new_group_items = [&] {
-        return open_manager() && options() && press("RIGHT", "item > New Group\n") &&
-               press("RIGHT", "popup form Create New Group\n") &&
-               walk_to("DOWN", "field > Add Items\n") && press("RIGHT", "manager open edit-group");
-    };
-    ASSERT_TRUE(new_group_items()) << u.dump("wpm");
-    ASSERT_TRUE(eventually([&] {
-        return probe("links").find("links GP001:\n") != std::string::npos;
-    })) << probe("links");
+    ASSERT_TRUE(open_manager() && new_group_items()) << u.dump("wpm");
+    ASSERT_TRUE(eventually([&] { return stored_group("GP001"); }));
     u.send_signal(SIGKILL);
     ASSERT_TRUE(u.ended());
 
     ASSERT_TRUE(u.restart());
     ASSERT_TRUE(fed());
+    ASSERT_TRUE(open_manager()) << u.dump("wpm");
+    EXPECT_EQ(rows(u.dump("wpm")).find("group GP001|"), std::string::npos) << u.dump("wpm");
+    EXPECT_TRUE(u.logged("group GP001 removed: empty, and its form was never saved")) << u.log();
     ASSERT_TRUE(new_group_items()) << u.dump("wpm");
     const std::string path = u.dump("wpm");
     ASSERT_TRUE(to_row("waypoint Alpha"));
@@ -955,6 +981,124 @@ TEST_F(WpmCardUnit, AGroupMadeAfterAKillDuringANewGroupsAddItemsIsStored) {
         stored = stored || (line.rfind("links GP", 0) == 0 &&
                             line.find(": Alpha Charlie") != std::string::npos);
     EXPECT_TRUE(stored) << links << "\n" << path << "\n" << u.log();
+}
+
+// A group its owner saved empty ("Add Items", then Save with nothing
+// picked) outlives a power cut (SIGKILL) and the next start.
+TEST_F(WpmCardUnit, AGroupSavedEmptyOutlivesAKill) {
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(new_group_items());
+    ASSERT_TRUE(press("EXIT", "manager open edit-group options"));
+    ASSERT_TRUE(press("RIGHT", "manager open browse"));
+    // The saved header is on the flash once a start on a copy keeps it.
+    ASSERT_TRUE(eventually([&] {
+        return probe("links").find("links GP001:\n") != std::string::npos;
+    })) << probe("links");
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+    ASSERT_TRUE(u.restart());
+    ASSERT_TRUE(fed());
+    ASSERT_TRUE(open_manager()) << u.dump("wpm");
+    EXPECT_NE(rows(u.dump("wpm")).find("group GP001|"), std::string::npos) << u.dump("wpm");
+}
+
+// The seeded store on a small file system (a tmpfs in a mount namespace of
+// this test alone), which the test fills.
+std::string g_smallStore;
+
+class WpmFullStoreUnit : public WpmCardUnit {
+  protected:
+    WpmFullStoreUnit()
+        : WpmCardUnit([](const std::string& root) {
+              g_smallStore.clear();
+              if (geteuid() != 0) return; // SetUp skips
+              g_smallStore = support::mount_small_store(root);
+              ASSERT_NE(g_smallStore, "");
+              seeded(root);
+          }) {}
+    void SetUp() override {
+        KORVID_NEED(geteuid() == 0, "a store on a small file system needs root");
+        WpmCardUnit::SetUp();
+    }
+    void TearDown() override {
+        if (!g_smallStore.empty()) {
+            u.send_signal(SIGKILL);
+            (void)u.ended();
+            umount2(g_smallStore.c_str(), MNT_DETACH);
+        }
+    }
+    // Every block of the store taken.
+    void fill() {
+        const std::string cmd =
+            "dd if=/dev/zero of='" + g_smallStore + "/filler' bs=4k 2>/dev/null";
+        ASSERT_NE(system(cmd.c_str()), -1);
+    }
+    // How many times the unit said that its memory is full.
+    size_t said_full() const {
+        const std::string log = u.log();
+        const std::string said = "T_NAV_vSetNavUIError: memory full";
+        size_t n = 0;
+        for (size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1))
+            ++n;
+        return n;
+    }
+    // The key pressed, then the unit says its memory is full once more; the
+    // error's box holds the keys until it goes (EXIT closes one that stays),
+    // and the manager has them again.
+    ::testing::AssertionResult says_full(const std::string& key) {
+        const size_t before = said_full();
+        ::testing::AssertionResult pressed = support::press_when_taken(u, key, "M_NAV");
+        if (!pressed) return pressed;
+        if (!eventually([&] { return said_full() > before; }))
+            return ::testing::AssertionFailure() << key << " did not say the memory is full\n"
+                                                 << u.log();
+        const auto manager_has_keys = [&] { return support::key_user(u, "EXIT") == "M_NAV"; };
+        if (!eventually(manager_has_keys, 30000)) u.keys("EXIT");
+        if (!eventually(manager_has_keys))
+            return ::testing::AssertionFailure()
+                   << "the keys stay with " << support::key_user(u, "EXIT");
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// By keys, on a store that fills while a new group's items are picked: the
+// pick, the group's Save and a route planned from New Route each say that
+// the memory is full, and none says it was done. After a power cut
+// (SIGKILL) on the still full store, the unit lists neither the group nor
+// the route, and every waypoint and group of the store is still there (an
+// empty one too).
+TEST_F(WpmFullStoreUnit, SavesThatWaitForRoomSayTheMemoryIsFull) {
+    ASSERT_TRUE(open_manager()) << u.log();
+    ASSERT_TRUE(new_group_items());
+    ASSERT_TRUE(eventually([&] { return stored_group("GP001"); }));
+    fill();
+    ASSERT_TRUE(to_row("waypoint Alpha"));
+    ASSERT_TRUE(says_full("RIGHT"));
+    ASSERT_TRUE(press("EXIT", "manager open edit-group options"));
+    ASSERT_TRUE(says_full("RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.dump("wpm").rfind("manager open browse", 0) == 0; }));
+
+    ASSERT_TRUE(options());
+    ASSERT_TRUE(press("RIGHT", "item > New Group\n"));
+    ASSERT_TRUE(press("DOWN", "item > New Waypoint\n"));
+    ASSERT_TRUE(press("DOWN", "item > New Route\n"));
+    ASSERT_TRUE(press("RIGHT", "popup form New Route\n"));
+    for (const char* field : {"Shared", "Visible", "Plan Route"})
+        ASSERT_TRUE(press("DOWN", std::string("field > ") + field));
+    ASSERT_TRUE(says_full("RIGHT"));
+    EXPECT_FALSE(u.logged("added to Group")) << u.log();
+
+    u.send_signal(SIGKILL);
+    ASSERT_TRUE(u.ended());
+    ASSERT_TRUE(u.restart());
+    ASSERT_TRUE(fed());
+    ASSERT_TRUE(open_manager()) << u.dump("wpm");
+    const std::string after = rows(u.dump("wpm"));
+    EXPECT_EQ(after.find("group GP001|"), std::string::npos) << after;
+    EXPECT_EQ(after.find("route RT"), std::string::npos) << after;
+    for (const char* kept :
+         {"waypoint Alpha|", "waypoint Charlie|", "group Empty|", "group Lakes|"})
+        EXPECT_NE(after.find(kept), std::string::npos) << kept << " in " << after;
 }
 
 // A chart card in the slot: the unit writes nothing to it.

@@ -244,6 +244,7 @@ void T_NAV_vSaveCurrentTrack(void) {
     U32 now = 0;
     U16 index;
     char name[24] = {};
+    const U32 waits = nav_nvram_wait_mark();
     if (db_read_valid_u32(FCID("IDTM"), &now)) {
         track_name(now, name, sizeof name);
         index = T_NAV_nAddTrack(&s_CurrentTrack, now, name, FALSE);
@@ -263,6 +264,13 @@ void T_NAV_vSaveCurrentTrack(void) {
     nav_chart_card().pfReRenderAll();
     U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
     T_NAV_NVRAM_vEraseCurrentTrack();
+    // A track or link that waits for room on the flash is kept and written
+    // later, but it is not on the flash yet: a power cut would lose it.
+    if (nav_nvram_waits_since(waits)) {
+        T_NAV_vSetNavUIError(&lang::Memory_Full);
+        click(FALSE);
+        return;
+    }
     char saved[24] = {};
     if (const TRACK_HEADER* th = T_NAV_pGetTrackHeader(index))
         memcpy(saved, th->sName, sizeof th->sName);

@@ -9,8 +9,10 @@
 #include "core/runtime/l_clock.h"
 #include "lang/dialogs.h"
 #include "lang/nav.h"
+#include "lang/wpmanager.h"
 #include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "navstore/store/t_nav_store_calls.h"
 #include "platform/services/t_mmc.h"
@@ -85,19 +87,26 @@ void save_mark(const char* sName, U8 u8Icon, const POINT& p, U16 depth, BOOLEAN 
     w.u16Depth = depth;
     w.pt = p;
     if (sName) strncpy(w.sName, sName, 11);
-    const U16 id = T_NAV_nAddWaypoint(&w, FALSE);
+    const U16 id = nav_add_waypoint_to_link(&w);
     if (id == NAV_NO_ID) {
         T_NAV_vSetNavUIError(&lang::No_Waypoints);
         click(FALSE);
         return;
     }
+    // The waypoint's file is on the flash; its link may have to wait for
+    // room, and then the mark is not said to be created.
+    const U32 waits = nav_nvram_wait_mark();
     store_manager().pfSetWaypointVisible(id);
     T_NAV_GROUP_DATA_bAddLink(group, id < kFirstNetworkId ? id : NAV_NO_ID);
     store_manager().pfSetCurrentHighlight(id);
-    note_with_waypoint_name(createdNote, id);
+    const bool stored = !nav_nvram_waits_since(waits);
+    if (stored)
+        note_with_waypoint_name(createdNote, id);
+    else
+        T_NAV_vSetNavUIError(&lang::Memory_Full);
     if (bCursor) T_NAV_vUpdateCursorWaypoint(id);
     request_redraw();
-    click(TRUE);
+    click(stored ? TRUE : FALSE);
 }
 
 BOOLEAN hold_within_reach(U16 id) {

@@ -17,6 +17,7 @@
 #include "wpmanager/window/t_nav_group.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -365,18 +366,94 @@ void keep_what_found_no_place(U16 root) {
         log_me("%d waypoints kept outside every group: the group tree has no room for them", kept);
 }
 
+using SlotSet = std::bitset<NAV_MAX_WAYPOINTS>;
+
+// The own waypoints that a group at or below `group` links (route points
+// aside); `groups` holds the headers walked, so a loop ends.
+void note_group_links(U16 group, SlotSet* waypoints, SlotSet* groups) {
+    const GROUP_SLOT* h = header_of(group);
+    const S32 slot = NAV_GROUP_SLOT(group);
+    if (!h || slot < 0 || groups->test(static_cast<size_t>(slot))) return;
+    groups->set(static_cast<size_t>(slot));
+    U16 cur = h->header.u16FirstBodyIndex;
+    for (int hops = 0; cur != NAV_NO_ID && hops < NAV_MAX_WAYPOINTS; ++hops) {
+        const GROUP_SLOT* b = body_of(cur);
+        if (!b) return;
+        for (U16 id : b->body.u16Item) {
+            if (NAV_IS_OWN_WAYPOINT_ID(id) && id < NAV_MAX_WAYPOINTS) waypoints->set(id);
+            if (NAV_IS_GROUP_ID(id)) note_group_links(id, waypoints, groups);
+        }
+        cur = b->body.u16NextIndex;
+    }
+}
+
 // Waypoints kept outside every group are linked into the root as far as room
-// allows; the collection that follows clears the mark of each it reaches.
+// allows; the collection that follows clears the mark of each it reaches. One
+// whose mark outlived its link (a power cut before the file's rewrite) is
+// in its group already.
 void file_unfiled_waypoints(U16 root) {
+    SlotSet linked, groups;
+    note_group_links(root, &linked, &groups);
     std::vector<U16> list;
     for (int lockedPass = 0; lockedPass < 2; ++lockedPass) {
         list.clear();
         for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i)
             if (nav_nvram_unfiled(static_cast<U16>(i)) && is_user_waypoint(i) &&
-                WP_IS_LOCKED(nav_own(i)) == (lockedPass == 1))
+                WP_IS_LOCKED(nav_own(i)) == (lockedPass == 1) &&
+                !linked.test(static_cast<size_t>(i)))
                 list.push_back(static_cast<U16>(i));
         if (!list.empty())
             T_NAV_GROUP_DATA_bAddLinks(root, list.data(), static_cast<S32>(list.size()));
+    }
+}
+
+U16 new_group(const GROUP_HEADER_V1* pHeader, bool unsaved) {
+    if (!pHeader) return NAV_NO_ID;
+    NAV_GUARD();
+    const U16 id = T_NAV_nAllocGroupSlot((pHeader->u8Status & WP_NOT_SHARED) != 0);
+    if (id == NAV_NO_ID) return NAV_NO_ID;
+    // The mark is in the header's first file: a power cut right after it
+    // leaves a group that the next start can tell from one the owner saved.
+    if (unsaved) nav_nvram_set_unsaved_group(static_cast<U16>(NAV_GROUP_SLOT(id)), true);
+    GROUP_SLOT s;
+    s.header = *pHeader;
+    if (!write(id, s)) {
+        T_NAV_vFreeGroupSlot(id);
+        return NAV_NO_ID;
+    }
+    return id;
+}
+
+bool group_empty(const GROUP_SLOT* h) {
+    U16 cur = h->header.u16FirstBodyIndex;
+    for (int hops = 0; cur != NAV_NO_ID && hops < NAV_MAX_WAYPOINTS; ++hops) {
+        const GROUP_SLOT* b = body_of(cur);
+        if (!b) return true;
+        for (U16 id : b->body.u16Item)
+            if (id != NAV_NO_ID) return false;
+        cur = b->body.u16NextIndex;
+    }
+    return true;
+}
+
+// A group whose form was cut short by a power cut: one still empty is taken
+// from its parent (the collection that follows frees it), one that holds
+// items has been used and stays as an ordinary group.
+void drop_unsaved_groups(void) {
+    for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        if (!nav_nvram_unsaved_group(static_cast<U16>(i))) continue;
+        const U16 id = static_cast<U16>(NAV_ID_GROUP_BASE | i);
+        const GROUP_SLOT* h = header_of(id);
+        if (!h || is_root(id)) continue;
+        if (!group_empty(h)) {
+            nav_group_saved(id);
+            continue;
+        }
+        char name[sizeof h->header.sName + 1] = {};
+        memcpy(name, h->header.sName, sizeof h->header.sName);
+        const U16 parent = h->header.u16ParentIndex;
+        if (parent != NAV_NO_ID) T_NAV_GROUP_DATA_bRemoveLink(parent, id);
+        log_me("group %s removed: empty, and its form was never saved", name);
     }
 }
 
@@ -499,17 +576,19 @@ U16 T_NAV_GROUP_DATA_u16Getu7UnitID(void) {
 // --- Groups ------------------------------------------------------------------------------
 
 U16 T_NAV_GROUP_DATA_nNewGroup(const GROUP_HEADER_V1* pHeader) {
-    if (!pHeader) return NAV_NO_ID;
+    return new_group(pHeader, false);
+}
+
+U16 nav_group_new_unsaved(const GROUP_HEADER_V1* pHeader) {
+    return new_group(pHeader, true);
+}
+
+void nav_group_saved(U16 groupId) {
     NAV_GUARD();
-    const U16 id = T_NAV_nAllocGroupSlot((pHeader->u8Status & WP_NOT_SHARED) != 0);
-    if (id == NAV_NO_ID) return NAV_NO_ID;
-    GROUP_SLOT s;
-    s.header = *pHeader;
-    if (!write(id, s)) {
-        T_NAV_vFreeGroupSlot(id);
-        return NAV_NO_ID;
-    }
-    return id;
+    const S32 slot = NAV_GROUP_SLOT(groupId);
+    if (slot < 0 || !header_of(groupId) || !nav_nvram_unsaved_group(static_cast<U16>(slot))) return;
+    nav_nvram_set_unsaved_group(static_cast<U16>(slot), false);
+    T_NAV_NVRAM_vSaveWaypoint(nav_own(slot), static_cast<U16>(slot), FALSE);
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bModifyGroup(U16 groupId, const GROUP_HEADER_V1* pHeader) {
@@ -610,7 +689,16 @@ BOOLEAN add_link(U16 groupId, U16 itemId) {
 
 BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 groupId, U16 itemId) {
     NAV_GUARD();
-    if (add_link(groupId, itemId)) return TRUE;
+    if (add_link(groupId, itemId)) {
+        // Filed: the mark that kept the waypoint from the collection goes,
+        // but only once no record of the tree waits to be written (the new
+        // link may be among them).
+        if (NAV_IS_GROUP_ID(groupId) && NAV_IS_OWN_WAYPOINT_ID(itemId) &&
+            itemId < NAV_MAX_WAYPOINTS && nav_nvram_unfiled(itemId) &&
+            !nav_nvram_folder_waits(NAV_DIR_WAYPOINTS))
+            set_unfiled(itemId, false);
+        return TRUE;
+    }
     // A waypoint just stored that the tree has no room to link would be
     // collected as if the user had taken it out: it is kept outside every
     // group instead, and a later start files it where room has been made.
@@ -883,6 +971,7 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     }
     if (root != NAV_NO_ID) {
         g_grp.u16RootGroup = root;
+        drop_unsaved_groups();
         file_unfiled_waypoints(root);
         drop_missing_route_points();
         T_NAV_TWR_vStatisticWaypointStore(TRUE);

@@ -29,6 +29,13 @@ U16 T_NAV_GROUP_DATA_u16Getu7UnitID(void);
 // group is not linked anywhere yet.
 U16 T_NAV_GROUP_DATA_nNewGroup(const GROUP_HEADER_V1* pHeader);
 BOOLEAN T_NAV_GROUP_DATA_bModifyGroup(U16 groupId, const GROUP_HEADER_V1* pHeader);
+// As T_NAV_GROUP_DATA_nNewGroup, for a group whose owner has yet to save it
+// (the "Create New Group" form, then the picking of its items): its header
+// is marked on the flash from its first write until nav_group_saved. A start
+// that finds a marked group empty removes it; one that holds items is kept
+// and loses the mark.
+U16 nav_group_new_unsaved(const GROUP_HEADER_V1* pHeader);
+void nav_group_saved(U16 groupId);
 // Frees the header and, first, every sub-group; bodies and items stay for
 // the garbage collection. The caller unlinks the group from its parent.
 BOOLEAN T_NAV_GROUP_DATA_bDeleteGroup(U16 groupId);

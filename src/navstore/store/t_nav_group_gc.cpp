@@ -219,7 +219,8 @@ void sweep() {
         if (s_marks->waypoint[i]) {
             // In a group again: an ordinary member of the tree from now on.
             // One that is only a route's point stays kept when the route goes.
-            if (unfiled && s_inGroup[i]) {
+            // Not while a record of the tree waits: its link may be one.
+            if (unfiled && s_inGroup[i] && !nav_nvram_folder_waits(NAV_DIR_WAYPOINTS)) {
                 nav_nvram_set_unfiled(static_cast<U16>(i), false);
                 T_NAV_NVRAM_vSaveWaypoint(nav_own(i), static_cast<U16>(i), FALSE);
             }

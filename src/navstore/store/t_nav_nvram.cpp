@@ -55,6 +55,8 @@ TRACK s_StaticTrack;
 int s_startupOverride = 0;
 // The waypoints kept outside every group, by slot.
 std::bitset<NAV_MAX_WAYPOINTS> s_unfiled;
+// The group headers that a form made and its owner has not saved yet.
+std::bitset<NAV_MAX_WAYPOINTS> s_unsavedGroup;
 
 // While a replacement is staged, record writes go to the ".next" folders,
 // unsynced (one sync for the batch), and the first failed write is noted.
@@ -75,11 +77,16 @@ struct Unwritten {
     const char* dir;
     U16 index;
     std::vector<U8> file;
+    U32 seq; // the order of the failed saves, for nav_nvram_waits_since
 };
 std::vector<Unwritten> s_unwritten;
+U32 s_unwrittenSeq = 0;
 // Held around every use of the list: the save before the process ends runs
 // outside the tasks, without RES_NAV_DATA, and needs nothing but the list.
 std::mutex s_unwrittenLock;
+
+// The marks a waypoint or group file carries in its version byte.
+constexpr U8 kVersionMarks = NAV_FILE_VERSION_UNFILED | NAV_FILE_VERSION_UNSAVED_GROUP;
 
 // Test seams: see t_nav_nvram_internal.h.
 int s_failWritesFrom = 0;
@@ -182,7 +189,7 @@ void save_file(const char* dir, U8 type, U8 version, U16 index, const U8* record
                     static_cast<unsigned>(index), strerror(errno));
         {
             const std::lock_guard<std::mutex> hold(s_unwrittenLock);
-            s_unwritten.push_back({dir, index, std::move(buf)});
+            s_unwritten.push_back({dir, index, std::move(buf), ++s_unwrittenSeq});
         }
         if (retried) LS_sync();
         return;
@@ -280,7 +287,8 @@ void scan_one(const NAV_SCAN_TABLES* t, int dfd, const std::string& dir, const c
         t->pWaypoint[i].wp = rec->waypoint;
         if (pnOut && *pnOut < i + 1) *pnOut = i + 1;
         s_unfiled[i] = (h.u8Version & NAV_FILE_VERSION_UNFILED) != 0;
-        T_NAV_DATA_vFixBadStayvorIcon(i, static_cast<U8>(h.u8Version & ~NAV_FILE_VERSION_UNFILED),
+        s_unsavedGroup[i] = (h.u8Version & NAV_FILE_VERSION_UNSAVED_GROUP) != 0;
+        T_NAV_DATA_vFixBadStayvorIcon(i, static_cast<U8>(h.u8Version & ~kVersionMarks),
                                       &t->pWaypoint[i].wp);
         break;
     default:
@@ -303,7 +311,9 @@ void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index,
     U8 rec[NAV_WAYPOINT_BYTES];
     nav_put_slot(pWaypoint, rec, NavOrder::Little);
     const bool unfiled = s_unfiled[u16Index] && WP_IS_WAYPOINT_KIND(WP_KIND(pWaypoint));
-    const U8 version = unfiled ? 3 | NAV_FILE_VERSION_UNFILED : 3;
+    const bool unsaved = s_unsavedGroup[u16Index] && WP_KIND(pWaypoint) == WP_KIND_GROUP_HEADER;
+    const U8 version = static_cast<U8>(3 | (unfiled ? NAV_FILE_VERSION_UNFILED : 0) |
+                                       (unsaved ? NAV_FILE_VERSION_UNSAVED_GROUP : 0));
     save_file(NAV_DIR_WAYPOINTS, NAV_FILE_WAYPOINT, version, u16Index, rec, sizeof rec);
 }
 
@@ -330,7 +340,10 @@ void T_NAV_NVRAM_vSaveLorpath(const LORPATH* pLorpath, U16 u16Index, BOOLEAN bOv
 
 void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale) {
     // The record is gone from memory even where the flash keeps its file.
-    if (u16Index < NAV_MAX_WAYPOINTS) s_unfiled[u16Index] = false;
+    if (u16Index < NAV_MAX_WAYPOINTS) {
+        s_unfiled[u16Index] = false;
+        s_unsavedGroup[u16Index] = false;
+    }
     delete_file(NAV_DIR_WAYPOINTS, u16Index, bOverridePointOfSale);
 }
 
@@ -338,6 +351,23 @@ bool nav_nvram_unwritten(const char* dir, U16 u16Index) {
     const std::lock_guard<std::mutex> hold(s_unwrittenLock);
     return std::any_of(s_unwritten.begin(), s_unwritten.end(),
                        [&](const Unwritten& u) { return u.dir == dir && u.index == u16Index; });
+}
+
+U32 nav_nvram_wait_mark(void) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+    return s_unwrittenSeq;
+}
+
+bool nav_nvram_waits_since(U32 mark) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+    return std::any_of(s_unwritten.begin(), s_unwritten.end(),
+                       [&](const Unwritten& u) { return u.seq > mark; });
+}
+
+bool nav_nvram_folder_waits(const char* dir) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+    return std::any_of(s_unwritten.begin(), s_unwritten.end(),
+                       [&](const Unwritten& u) { return u.dir == dir; });
 }
 
 void nav_nvram_write_unwritten(void) {
@@ -350,6 +380,14 @@ bool nav_nvram_unfiled(U16 u16Index) {
 
 void nav_nvram_set_unfiled(U16 u16Index, bool bUnfiled) {
     if (u16Index < NAV_MAX_WAYPOINTS) s_unfiled[u16Index] = bUnfiled;
+}
+
+bool nav_nvram_unsaved_group(U16 u16Index) {
+    return u16Index < NAV_MAX_WAYPOINTS && s_unsavedGroup[u16Index];
+}
+
+void nav_nvram_set_unsaved_group(U16 u16Index, bool bUnsaved) {
+    if (u16Index < NAV_MAX_WAYPOINTS) s_unsavedGroup[u16Index] = bUnsaved;
 }
 void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
     delete_file(NAV_DIR_ROUTES, u16Index, bOverridePointOfSale);
@@ -391,6 +429,7 @@ void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeader, NAV_SLOT* pWaypoint, S32* pnW
     const NAV_SCAN_TABLES t{pTrackHeader, pWaypoint, pRoute, nullptr};
     // The marks come from the files alone.
     s_unfiled.reset();
+    s_unsavedGroup.reset();
     T_NAV_NVRAM_vScanData(&t, NAV_DIR_WAYPOINTS, pnWaypointsUsed);
     T_NAV_NVRAM_vScanData(&t, NAV_DIR_ROUTES, nullptr);
     T_NAV_NVRAM_vScanData(&t, NAV_DIR_TRACKS, nullptr);
@@ -590,6 +629,11 @@ void nav_nvram_fail_writes_from(int n) {
     s_writesSeen = 0;
 }
 
+void nav_nvram_power_cut(void) {
+    const std::lock_guard<std::mutex> hold(s_unwrittenLock);
+    s_unwritten.clear();
+}
+
 void nav_nvram_stop_replacement_after(int step) {
     s_stopAfterStep = step;
 }
@@ -602,6 +646,7 @@ void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
 
 void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
     s_unfiled.reset();
+    s_unsavedGroup.reset();
     if (!s_staging) {
         const std::lock_guard<std::mutex> hold(s_unwrittenLock);
         std::erase_if(s_unwritten, [](const Unwritten& u) { return u.dir == NAV_DIR_WAYPOINTS; });
@@ -613,6 +658,7 @@ void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
 
 void T_NAV_NVRAM_vErase(void) {
     s_unfiled.reset();
+    s_unsavedGroup.reset();
     {
         const std::lock_guard<std::mutex> hold(s_unwrittenLock);
         s_unwritten.clear();

@@ -34,6 +34,12 @@ typedef enum : U8 {
 // group, and the next collection would delete it. Units that do not know the
 // bit read the record as before and rewrite it as version 3.
 constexpr U8 NAV_FILE_VERSION_UNFILED = 0x80;
+// The version byte of a group header's file with this bit added: a "Create
+// New Group" form made the group and its owner has not yet ended the group's
+// edit with Save. A start finds such a group still empty only after a power
+// cut in the middle of the form, and removes it; units that do not know the
+// bit keep the group and rewrite the file as version 3.
+constexpr U8 NAV_FILE_VERSION_UNSAVED_GROUP = 0x40;
 
 // The unit's folder paths (before mapping).
 extern const char* const NAV_DIR_WAYPOINTS; // "/usr/korvid/wpts"
@@ -59,6 +65,13 @@ bool nav_nvram_unwritten(const char* dir, U16 u16Index);
 // the store's part of the save before the process ends on a signal. Any
 // thread may call it.
 void nav_nvram_write_unwritten(void);
+// A mark of the saves that failed so far: nav_nvram_waits_since(mark) tells
+// whether a record whose save failed after the mark still waits, so a caller
+// can say that what it saved is not yet on the flash.
+U32 nav_nvram_wait_mark(void);
+bool nav_nvram_waits_since(U32 mark);
+// Whether any record of the folder `dir` waits for a write that failed.
+bool nav_nvram_folder_waits(const char* dir);
 // Whether the waypoint in this slot is kept outside every group (see
 // NAV_FILE_VERSION_UNFILED). The mark comes from the slot's file at the
 // scan, goes into every later save of the slot, moves with the record
@@ -66,6 +79,12 @@ void nav_nvram_write_unwritten(void);
 // deleted or the store is erased.
 bool nav_nvram_unfiled(U16 u16Index);
 void nav_nvram_set_unfiled(U16 u16Index, bool bUnfiled);
+// Whether the group header in this slot waits for its owner's save (see
+// NAV_FILE_VERSION_UNSAVED_GROUP). The mark comes from the slot's file at
+// the scan and goes into every later save of the header; it ends when the
+// slot's file is deleted or the store is erased.
+bool nav_nvram_unsaved_group(U16 u16Index);
+void nav_nvram_set_unsaved_group(U16 u16Index, bool bUnsaved);
 void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteLorpath(U16 u16Index, BOOLEAN bOverridePointOfSale);

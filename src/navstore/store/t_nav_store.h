@@ -19,6 +19,12 @@
 U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGateway);
 // As above, then the add goes to the unit link.
 U16 T_NAV_nAddWaypoint(WAYPOINT* pWaypoint, BOOLEAN bImport);
+// As T_NAV_nAddWaypoint (not an import), for a waypoint the caller links
+// into a group next: its file is marked as kept outside every group until
+// the link is on the flash (T_NAV_GROUP_DATA_bAddLink clears the mark), so a
+// power cut between the two files, or a link that waits for room on a full
+// flash, does not give the waypoint to the next collection.
+U16 nav_add_waypoint_to_link(WAYPOINT* pWaypoint);
 U16 T_NAV_u16SaveWaypointFromQuillon(WAYPOINT* pWaypoint);
 void T_NAV_vSaveWaypoint(U16 nIndex, const WAYPOINT* pWaypoint, BOOLEAN bOverridePointOfSale,
                          BOOLEAN bFromGateway);

@@ -24,6 +24,9 @@ namespace {
 
 constexpr S32 kCounterMax = 99999;
 
+// Set by nav_add_waypoint_to_link for its add (under RES_NAV_DATA).
+bool s_bKeptUntilLinked = false;
+
 bool waypoint_kind(U8 kind) {
     return WP_IS_WAYPOINT_KIND(kind);
 }
@@ -113,6 +116,8 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     if (g_nav.s_nMaxUsedWaypointIndex[0] < slot + 1) g_nav.s_nMaxUsedWaypointIndex[0] = slot + 1;
     if (lockForLink) w->u8Status |= WP_NOT_SHARED;
     if (permanent_kind(kind)) {
+        if (s_bKeptUntilLinked && (kind == WP_KIND_WAYPOINT || kind == WP_KIND_MOB))
+            nav_nvram_set_unfiled(slot, true);
         T_NAV_NVRAM_vSaveWaypoint(w, slot, FALSE);
         if (nav_nvram_unwritten(NAV_DIR_WAYPOINTS, slot)) {
             // The flash cannot take it (full): the waypoint is not made, so
@@ -139,6 +144,14 @@ U16 T_NAV_nAddWaypoint(WAYPOINT* pWaypoint, BOOLEAN bImport) {
     NAV_GUARD();
     const U16 slot = T_NAV_u16WaypointAdd(pWaypoint, bImport, FALSE);
     if (slot != NAV_NO_ID) U_PEERWEAVE_u16SendWayPointAdd(nav_own(slot));
+    return slot;
+}
+
+U16 nav_add_waypoint_to_link(WAYPOINT* pWaypoint) {
+    NAV_GUARD();
+    s_bKeptUntilLinked = true;
+    const U16 slot = T_NAV_nAddWaypoint(pWaypoint, FALSE);
+    s_bKeptUntilLinked = false;
     return slot;
 }
 

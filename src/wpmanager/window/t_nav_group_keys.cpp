@@ -16,6 +16,7 @@
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/client/u_peerweave.h"
 #include "wpmanager/window/t_nav_group_actions.h"
@@ -336,11 +337,17 @@ void low_bar_cursor(CURSOR_POSITION dir) {
             wpm::click(true);
             return;
         }
-        case MODE_EDIT_GROUP:
+        case MODE_EDIT_GROUP: {
+            // The owner's Save: a new group is no longer one its form left.
+            const U32 waits = nav_nvram_wait_mark();
+            nav_group_saved(g_wpm.editGroup);
+            const bool stored = !nav_nvram_waits_since(waits);
             T_NAV_GROUP_vSwitchToBrowseMode();
             T_NAV_GROUP_vClearGroupDeleteBackup();
-            wpm::click(true);
+            if (!stored) wpm::say_not_stored();
+            wpm::click(stored);
             return;
+        }
         case MODE_EDIT_ROUTE:
         case MODE_REORDER_WAYPOINT_IN_ROUTE: {
             const U16 r = g_wpm.editGroup;
@@ -553,10 +560,19 @@ void edit_group_right(U16 id) {
         return;
     }
     BOOLEAN ok = FALSE;
+    bool waits = false;
     {
         MutexHold lock(RES_NAV_DATA);
+        const U32 mark = nav_nvram_wait_mark();
         ok = T_NAV_GROUP_DATA_bAddLink(g_wpm.editGroup, id);
         if (ok) wpm_undo_append(id, false);
+        waits = ok && nav_nvram_waits_since(mark);
+    }
+    // Linked in memory, but the flash has no room for it yet.
+    if (waits) {
+        wpm::say_not_stored();
+        wpm::click(false);
+        return;
     }
     LANG_TEXT* word = k == WpmKind::waypoint ? &lang::Cursor_Waypoint_Title
                       : k == WpmKind::route  ? &lang::Route

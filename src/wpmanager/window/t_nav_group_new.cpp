@@ -19,6 +19,7 @@
 #include "nav/engine/t_nav.h"
 #include "nav/note/t_nav_note.h"
 #include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "ui/framework/t_info.h"
 #include "wpmanager/names/t_nav_group_names.h"
@@ -98,10 +99,11 @@ void save_new_group(const GROUP_HEADER_V1* form) {
     h.u16ParentIndex = g_wpm.currentGroup;
     h.u16FirstBodyIndex = NAV_NO_ID;
     memcpy(h.sName, form->sName, sizeof h.sName);
-    const U16 id = T_NAV_GROUP_DATA_nNewGroup(&h);
+    const U32 waits = nav_nvram_wait_mark();
+    const U16 id = nav_group_new_unsaved(&h);
     if (id == NAV_NO_ID) return;
-    wpm::say_if_unwritten(id);
     T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, id);
+    if (nav_nvram_waits_since(waits)) wpm::say_not_stored();
     T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, id);
     snprintf(g_wpm.instruction, sizeof g_wpm.instruction, "%s",
              wpm::text(&lang::Select_items_and_save));

@@ -20,6 +20,7 @@
 #include "nav/engine/t_nav.h"
 #include "nav/engine/t_nav_alarm.h"
 #include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "wpmanager/names/t_nav_group_names.h"
 #include "nav/note/t_nav_note.h"
@@ -142,10 +143,12 @@ void save_new_route(const ROUTE* form) {
     memcpy(r.sName, form->sName, sizeof r.sName);
     memcpy(r.anWaypoint, form->anWaypoint, sizeof r.anWaypoint);
     T_NAV_vActivateUpdateHideStatus();
+    const U32 waits = nav_nvram_wait_mark();
     const U16 index = T_NAV_nAddRoute(&r);
     if (index == NAV_NO_ID || index >= NAV_MAX_ROUTES) return;
     const U16 id = static_cast<U16>(NAV_ID_ROUTE_BASE + index);
     T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, id);
+    if (nav_nvram_waits_since(waits)) wpm::say_not_stored();
     // Discarding the edit deletes the new route again; no older backup of
     // another route may be written back by that discard.
     g_wpmNewAddedItemParentGroupID = g_wpm.currentGroup;

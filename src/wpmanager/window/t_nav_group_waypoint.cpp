@@ -22,6 +22,7 @@
 #include "nav/engine/t_nav_alarm.h"
 #include "nav/maths/u_nav_position.h"
 #include "navstore/store/t_nav_group_data.h"
+#include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
 #include "unitlink/client/u_peerweave.h"
 #include "wpmanager/names/t_nav_group_names.h"
@@ -272,14 +273,22 @@ BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* w) {
     return TRUE;
 }
 
+// A waypoint just added is linked into the browsed group; a link that waits
+// for room on the flash is said not to be stored yet.
+void link_new_waypoint(U16 id) {
+    const U32 waits = nav_nvram_wait_mark();
+    T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, id);
+    if (nav_nvram_waits_since(waits)) wpm::say_not_stored();
+}
+
 void T_NAV_GROUP_vWaypointSaveAs(void* pData, U16) {
     WAYPOINT w = *static_cast<WAYPOINT*>(pData);
-    const U16 id = T_NAV_nAddWaypoint(&w, FALSE);
+    const U16 id = nav_add_waypoint_to_link(&w);
     if (id == NAV_NO_ID) {
         wpm::say_not_stored();
         return;
     }
-    T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, id);
+    link_new_waypoint(id);
     enter_again(id);
 }
 
@@ -343,13 +352,13 @@ void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 id) {
     if (id == NAV_NO_ID) {
         g_wpmNewWaypointCreated = 0;
         T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
-        shown = T_NAV_nAddWaypoint(&w, FALSE);
+        shown = nav_add_waypoint_to_link(&w);
         T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
         if (shown == NAV_NO_ID) {
             wpm::say_not_stored();
             return;
         }
-        T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, shown);
+        link_new_waypoint(shown);
     } else {
         const WAYPOINT* stored = T_NAV_pGetWaypoint(id);
         if (!stored) return;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace support {
 
@@ -57,6 +59,16 @@ std::vector<unsigned char> read_bytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(f),
                                       std::istreambuf_iterator<char>());
+}
+
+std::string mount_small_store(const std::string& root) {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "";
+    const std::string store = root + "/usr/korvid";
+    std::error_code ec;
+    std::filesystem::create_directories(store, ec);
+    if (ec || mount("tmpfs", store.c_str(), "tmpfs", 0, "size=16m") != 0) return "";
+    return store;
 }
 
 } // namespace support

@@ -32,6 +32,12 @@ std::string make_program_root(const std::string& prefix);
 // no exit handlers.
 void remove_program_root();
 
+// Gives this process a mount namespace of its own and mounts a tmpfs of
+// 16 MB on the navigation store's folder under `root` ("usr/korvid"), so
+// that a test can fill the store of a unit it starts there. Root only; the
+// store's path, or "" when a step failed.
+std::string mount_small_store(const std::string& root);
+
 // The whole file as text ("" when it cannot be read).
 std::string read_file(const std::string& path);
 // The whole file as bytes (empty when it cannot be read).
