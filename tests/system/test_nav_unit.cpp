@@ -539,19 +539,13 @@ TEST(NavUnit, AMarkAndATrackThatWaitForRoomSaySoAndTheMarkOutlivesAKill) {
     std::filesystem::resize_file(filler, std::filesystem::file_size(filler) - 4096);
     const auto feed = [] {};
     std::string shown;
-    const auto full = [&] {
-        const std::string log = u.log();
-        size_t n = 0;
-        for (size_t at = log.find("T_NAV_vSetNavUIError: memory full"); at != std::string::npos;
-             at = log.find("T_NAV_vSetNavUIError: memory full", at + 1))
-            ++n;
-        return n;
+    const auto said = [&](const std::string& text) {
+        return u.logged("T_NAV_vSetNavUIError: " + text);
     };
     ASSERT_TRUE(nav_press_until(
-        u, "MARK", feed, [&] { return full() > 0; }, 90000))
+        u, "MARK", feed, [&] { return said("No more waypoints can be saved."); }, 90000))
         << u.log();
     EXPECT_FALSE(u.logged(" Created")) << u.log();
-    EXPECT_FALSE(u.logged("No more waypoints can be saved")) << u.log();
     // "Save Current Track" of the hot menu, and yes to its question: the
     // track waits for room too, and is not said to be saved. The error's box
     // has the keys until it goes (EXIT closes one that stays).
@@ -566,7 +560,7 @@ TEST(NavUnit, AMarkAndATrackThatWaitForRoomSaySoAndTheMarkOutlivesAKill) {
     ASSERT_TRUE(eventually([&] { return u.dump("menu").find("confirm ") != std::string::npos; }))
         << u.dump("menu");
     ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-    ASSERT_TRUE(eventually([&] { return full() > 1; })) << u.log();
+    ASSERT_TRUE(eventually([&] { return said("No more tracks can be saved."); })) << u.log();
     EXPECT_FALSE(u.logged(" Saved")) << u.log();
     fixes.reset();
     u.send_signal(SIGKILL);

@@ -1036,7 +1036,7 @@ class WpmFullStoreUnit : public WpmCardUnit {
     // How many times the unit said that its memory is full.
     size_t said_full() const {
         const std::string log = u.log();
-        const std::string said = "T_NAV_vSetNavUIError: memory full";
+        const std::string said = "T_NAV_vSetNavUIError: No more ";
         size_t n = 0;
         for (size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1))
             ++n;

@@ -899,10 +899,12 @@ TEST(Readouts, AutopilotPropellerBesideALeftAlignedSpeed) {
         EXPECT_LE(d.right, 300 + 156 - 5) << cruise;
         EXPECT_GE(d.left, 300 + 156 - 4 - icon - (cruise ? 5 + gauge : 0)) << cruise;
         const U16 bar = without[static_cast<size_t>((479 - 202) * 800 + 302)];
-        for (size_t i = 0; i < with.size(); ++i)
-            if (with[i] != without[i])
+        for (size_t i = 0; i < with.size(); ++i) {
+            if (with[i] != without[i]) {
                 ASSERT_EQ(without[i], bar)
                     << "x " << i % 800 << " y " << 479 - i / 800 << " " << cruise;
+            }
+        }
     }
     info_set_blink(TRUE);
     clear_items(kAutopilotItems);

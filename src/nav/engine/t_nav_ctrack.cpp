@@ -267,7 +267,7 @@ void T_NAV_vSaveCurrentTrack(void) {
     // A track or link that waits for room on the flash is kept and written
     // later, but it is not on the flash yet: a power cut would lose it.
     if (nav_nvram_waits_since(waits)) {
-        T_NAV_vSetNavUIError(&lang::Memory_Full);
+        T_NAV_vSetNavUIError(&lang::No_Tracks);
         click(FALSE);
         return;
     }

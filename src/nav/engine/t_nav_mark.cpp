@@ -103,7 +103,7 @@ void save_mark(const char* sName, U8 u8Icon, const POINT& p, U16 depth, BOOLEAN 
     if (stored)
         note_with_waypoint_name(createdNote, id);
     else
-        T_NAV_vSetNavUIError(&lang::Memory_Full);
+        T_NAV_vSetNavUIError(&lang::No_Waypoints);
     if (bCursor) T_NAV_vUpdateCursorWaypoint(id);
     request_redraw();
     click(stored ? TRUE : FALSE);

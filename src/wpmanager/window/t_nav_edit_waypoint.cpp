@@ -8,6 +8,7 @@
 #include "core/runtime/l_mutex.h"
 #include "core/runtime/lsvc.h"
 #include "lang/readouts.h"
+#include "lang/nav.h"
 #include "lang/wpmanager.h"
 #include "nav/maths/datum.h"
 #include "nav/maths/nv_navig.h"
@@ -263,7 +264,7 @@ void T_NAV_vEWSaveCommon(void) {
     U_PEERWEAVE_u16SendWayPointEdit(index, &s_WptEdit.Waypoint);
     T_NAV_vSaveWaypoint(index, &s_WptEdit.Waypoint, FALSE, FALSE);
     // The flash full: the store writes it once there is room.
-    if (nav_nvram_unwritten(NAV_DIR_WAYPOINTS, index)) T_NAV_vSetNavUIError(&lang::Memory_Full);
+    if (nav_nvram_unwritten(NAV_DIR_WAYPOINTS, index)) T_NAV_vSetNavUIError(&lang::No_Waypoints);
     U_PEERWEAVE_u16SendStorageUpdate();
     navedit::close();
     if (s_WptEdit.pSave) s_WptEdit.pSave(s_WptEdit.nIndex);

@@ -95,8 +95,8 @@ void redraw(void) {
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
-void say_not_stored(void) {
-    T_NAV_vSetNavUIError(&lang::No_Waypoints);
+void say_not_stored(LANG_TEXT* memoryText) {
+    T_NAV_vSetNavUIError(memoryText);
 }
 
 void say_if_unwritten(U16 id) {

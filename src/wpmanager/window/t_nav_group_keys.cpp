@@ -344,7 +344,7 @@ void low_bar_cursor(CURSOR_POSITION dir) {
             const bool stored = !nav_nvram_waits_since(waits);
             T_NAV_GROUP_vSwitchToBrowseMode();
             T_NAV_GROUP_vClearGroupDeleteBackup();
-            if (!stored) wpm::say_not_stored();
+            if (!stored) wpm::say_not_stored(&lang::No_Groups);
             wpm::click(stored);
             return;
         }
@@ -570,7 +570,7 @@ void edit_group_right(U16 id) {
     }
     // Linked in memory, but the flash has no room for it yet.
     if (waits) {
-        wpm::say_not_stored();
+        wpm::say_not_stored(&lang::No_Groups);
         wpm::click(false);
         return;
     }

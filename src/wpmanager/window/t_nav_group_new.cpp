@@ -103,7 +103,7 @@ void save_new_group(const GROUP_HEADER_V1* form) {
     const U16 id = nav_group_new_unsaved(&h);
     if (id == NAV_NO_ID) return;
     T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, id);
-    if (nav_nvram_waits_since(waits)) wpm::say_not_stored();
+    if (nav_nvram_waits_since(waits)) wpm::say_not_stored(&lang::No_Groups);
     T_NAV_GROUP_bEnterDirectory(g_wpm.currentGroup, id);
     snprintf(g_wpm.instruction, sizeof g_wpm.instruction, "%s",
              wpm::text(&lang::Select_items_and_save));

@@ -7,6 +7,7 @@
 #include "core/runtime/datatypes.h"
 #include "core/runtime/types.h"
 #include "graphics/g_types.h"
+#include "lang/nav.h"
 #include "navstore/store/nav_records.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_view.h"
@@ -253,9 +254,10 @@ void click(bool good);
 void redraw(void);
 // A change the flash cannot take now (full): an item not made, or one the
 // store keeps and writes once there is room; either way the person is told
-// that the waypoint memory is full, as MARK tells it. say_if_unwritten tells it only when the
-// record of `id` (a waypoint or group slot) waits for its write.
-void say_not_stored(void);
+// that the memory of its kind is full (by default the waypoints', as MARK
+// tells it). say_if_unwritten tells it only when the record of `id` (a
+// waypoint or group slot) waits for its write.
+void say_not_stored(LANG_TEXT* memoryText = &lang::No_Waypoints);
 void say_if_unwritten(U16 id);
 // The kind of an item id (peer: a waypoint of a networked unit's table).
 WpmKind kind_of(U16 id);

@@ -148,7 +148,7 @@ void save_new_route(const ROUTE* form) {
     if (index == NAV_NO_ID || index >= NAV_MAX_ROUTES) return;
     const U16 id = static_cast<U16>(NAV_ID_ROUTE_BASE + index);
     T_NAV_GROUP_DATA_bAddLink(g_wpm.currentGroup, id);
-    if (nav_nvram_waits_since(waits)) wpm::say_not_stored();
+    if (nav_nvram_waits_since(waits)) wpm::say_not_stored(&lang::No_Routes);
     // Discarding the edit deletes the new route again; no older backup of
     // another route may be written back by that discard.
     g_wpmNewAddedItemParentGroupID = g_wpm.currentGroup;
