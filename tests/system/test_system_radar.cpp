@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/command.h"
+#include "support/files.h"
 #include "support/golden.h"
 #include "support/paths.h"
 #include "support/screen.h"
@@ -184,6 +185,30 @@ class SystemRadar : public ::testing::Test {
         if (!why.empty()) GTEST_FAIL() << why;
     }
 };
+
+// The master left in the radar view, VIEW pressed to it (POWER held through
+// the count-down keeps the view), starts again on a PC without its network:
+// no radar can come then, and another view comes at once instead of a grey
+// screen until the wait for the radar runs out.
+TEST_F(SystemRadar, AStartWithoutTheNetworkLeavesTheRadarViewAtOnce) {
+    const support::TempDir keep("korvid-radar-view");
+    const std::string& kept = keep.path();
+    {
+        RadarNetwork n;
+        ASSERT_TRUE(n.ok());
+        Unit& u = n.unit();
+        ASSERT_TRUE(u.started()) << u.log();
+        ASSERT_TRUE(eventually([&] { return u.setting("SVRD") == "1"; }, 60000)) << u.log();
+        ASSERT_TRUE(support::to_view(u, "65")) << u.log();
+        u.keys("POWER:hold=4000");
+        ASSERT_TRUE(u.ended(60000)) << u.log();
+        ASSERT_TRUE(support::stop_and_keep_store(u, kept));
+    }
+    Unit again(support::kept_store(kept));
+    ASSERT_TRUE(again.started()) << again.log();
+    EXPECT_TRUE(again.logged("no network interface, no radar this run")) << again.log();
+    EXPECT_TRUE(support::start_view_given_up(again, "65"));
+}
 
 TEST_F(SystemRadar, MasterDrivesTheSensorAndShowsItsPicture) {
     // An older recording in the working directory must survive.

@@ -7,6 +7,7 @@
 #include "radar/client/radar_client.h"
 
 #include "chart/views/t_chart_nav.h"
+#include "core/runtime/gsocket.h"
 #include "core/runtime/h_database.h"
 #include "core/runtime/h_memory.h"
 #include "core/runtime/l_mbox.h"
@@ -24,6 +25,7 @@
 #include "radar/proto/u_radar.h"
 #include "ui/client/u_keyboard.h"
 #include "ui/client/u_menu.h"
+#include "ui/client/u_view.h"
 
 #include <atomic>
 
@@ -471,6 +473,14 @@ void handle_mail(MSGHEADER* h) {
         if (db_read_stored_u32(FCID("CCST"), &state)) {
             s_u32SystemState = state;
             if (state == STATE_POINT_OF_SALE) s_bPOS_mode = TRUE;
+        }
+        // The radar is found over the network only, as the master's sensor
+        // or another unit's: without an interface this start finds none,
+        // and a radar view saved as the start view will not come.
+        U32 flags = 0;
+        if (!GSOCKET_bGetInterfaceFlags(&flags, "eth0")) {
+            log_me("T_RADAR: no network interface, no radar this run");
+            view_owner_started(ViewOwner::Radar);
         }
         break;
     }

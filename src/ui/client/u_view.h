@@ -360,10 +360,11 @@ SPLIT_WINDOW_TYPE U_VIEW_eCurrentSplit(void);
 
 // Owners whose views come only after a start-up of their own: the card set-up
 // (the pilot-book view follows the book on a card) and the accessory bus's
-// first search for units (the barometer and downrigger views). Once an
-// owner's start-up is over, a start view of its that has not come will not
-// come, and the start stops waiting for it.
-enum class ViewOwner : U32 { Cards = 0, AccessoryBus = 1 };
+// first search for units (the barometer and downrigger views), and the
+// radar, whose views need the network (a unit without an interface for it
+// finds no radar). Once an owner's start-up is over, a start view of its
+// that has not come will not come, and the start stops waiting for it.
+enum class ViewOwner : U32 { Cards = 0, AccessoryBus = 1, Radar = 2 };
 // The owner's start-up is over; any task, once it has sent what the
 // start-up found on its way to the view's registration (the mails that
 // lead to it, or the registration itself). Does not block.

@@ -80,8 +80,9 @@ bool s_bSNIDSeen = false;
 // show, and the mailboxes their registration passes through on the way
 // here: the card set-up's result goes to the pilot-book task, whose answer
 // has the navigation task register the view; a unit the bus search found
-// goes to its driver, which registers its view. Other views are waited for
-// until the bound.
+// goes to its driver, which registers its view; the radar task registers
+// the radar's views itself. Other views are waited for until the bound (a
+// radar on the network is searched for as long as the unit runs).
 struct LateView {
     LAYER_ID first, last;
     ViewOwner owner;
@@ -100,6 +101,7 @@ constexpr LateView kLateViews[] = {
      CHART_PLUS_DOWNRIGGER_VIEW_PRIORITY,
      ViewOwner::AccessoryBus,
      {M_DOWNRIGGER, M_VIEW, 0}},
+    {RADAR_VIEW_PRIORITY, RADAR_PLUS_CHART_VIEW_PRIORITY, ViewOwner::Radar, {M_RADAR, M_VIEW, 0}},
 };
 // Once the awaited view's owner has started: rounds over its chain, each
 // waiting until every mailbox of the chain has dealt with what it had been
