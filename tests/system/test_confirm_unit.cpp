@@ -3,7 +3,7 @@
 // every tick of its timer while it offers nothing, and its box shares the
 // layer number of the menu's confirmation: each question is asked from a
 // first start, left open over several of the updater's ticks, and must
-// still be drawn, then answered "No". Once with no network, once with one
+// still be drawn, then answered "No". Each with no network, and with one
 // (a namespace of its own).
 #include "net_units.h"
 #include "support/unit.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -44,6 +45,11 @@ const Question kQuestions[] = {
     {"Save Current Track (hot)", true, nullptr, "Save Current Track", nullptr},
     {"Clear Current Track (hot)", true, nullptr, "Clear Current Track", nullptr},
 };
+
+// The question's name in the test's report.
+void PrintTo(const Question& q, std::ostream* os) {
+    *os << q.name;
+}
 
 // The updater's timer expiries so far, from its dump (-1 when unreadable).
 long updater_ticks(Unit& u) {
@@ -138,66 +144,75 @@ double box_shown(const Box& b, const std::vector<U16>& px) {
         [](const std::string& d) { return d.rfind("menu none\n", 0) == 0; }, 6, shown);
 }
 
-// Asks each question in turn, keeps it open over three of the updater's
-// ticks, and checks the box is still drawn and the menu still asks.
-void each_question_stays(Unit& u) {
+// Asks the question, keeps it open over three of the updater's ticks, and
+// checks the box is still drawn and the menu still asks; then "No" takes
+// the box down.
+void question_stays(Unit& u, const Question& q) {
     ASSERT_TRUE(support::keys_free(u, u.setting("CVEW"))) << u.log();
-    for (const Question& q : kQuestions) {
-        SCOPED_TRACE(q.name);
-        ASSERT_TRUE(reach(u, q)) << u.dump("menu");
-        std::vector<U16> before, after;
-        ASSERT_TRUE(u.screenshot(before));
-        ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
-        ASSERT_TRUE(eventually([&] {
-            return u.dump("menu").find("\nconfirm ") != std::string::npos;
-        })) << u.dump("menu");
-        // The box is up once the screen has a large solid patch of one new
-        // colour.
-        Box box;
-        ASSERT_TRUE(eventually([&] {
-            if (!u.screenshot(after)) return false;
-            box = box_between(before, after);
-            return box.at.size() > 5000 && solid(box);
-        })) << "no box came";
-        const long ticks = updater_ticks(u);
-        ASSERT_GE(ticks, 0) << u.dump("updater");
-        ASSERT_TRUE(eventually([&] { return updater_ticks(u) >= ticks + 3; }, 90000))
-            << u.dump("updater");
-        const std::string asked = u.dump("menu");
-        EXPECT_NE(asked.find("\nconfirm "), std::string::npos) << asked;
-        std::vector<U16> now;
-        ASSERT_TRUE(u.screenshot(now));
-        EXPECT_GT(box_shown(box, now), 0.95) << "the box is no longer drawn\n" << asked;
-        // "No": the box goes. The navigation asks its own questions (the
-        // format's) over the menu, and takes the answer itself.
-        const std::string asker = support::key_user(u, "LEFT");
-        ASSERT_TRUE(asker == "M_MENU" || asker == "M_NAV") << asker;
-        ASSERT_TRUE(support::press_when_taken(u, "LEFT", asker));
-        EXPECT_TRUE(eventually([&] {
-            return u.dump("menu").find("\nconfirm ") == std::string::npos;
-        })) << u.dump("menu");
-        EXPECT_TRUE(eventually([&] {
-            std::vector<U16> px;
-            return u.screenshot(px) && box_shown(box, px) < 0.5;
-        })) << "the box stays after No";
-        ASSERT_TRUE(close_menus(u));
-    }
+    ASSERT_TRUE(reach(u, q)) << u.dump("menu");
+    std::vector<U16> before, after;
+    ASSERT_TRUE(u.screenshot(before));
+    ASSERT_TRUE(support::menu_keys(u, "RIGHT"));
+    ASSERT_TRUE(eventually([&] { return u.dump("menu").find("\nconfirm ") != std::string::npos; }))
+        << u.dump("menu");
+    // The box is up once the screen has a large solid patch of one new
+    // colour.
+    Box box;
+    ASSERT_TRUE(eventually([&] {
+        if (!u.screenshot(after)) return false;
+        box = box_between(before, after);
+        return box.at.size() > 5000 && solid(box);
+    })) << "no box came";
+    const long ticks = updater_ticks(u);
+    ASSERT_GE(ticks, 0) << u.dump("updater");
+    ASSERT_TRUE(eventually([&] { return updater_ticks(u) >= ticks + 3; }, 90000))
+        << u.dump("updater");
+    const std::string asked = u.dump("menu");
+    EXPECT_NE(asked.find("\nconfirm "), std::string::npos) << asked;
+    std::vector<U16> now;
+    ASSERT_TRUE(u.screenshot(now));
+    EXPECT_GT(box_shown(box, now), 0.95) << "the box is no longer drawn\n" << asked;
+    // "No": the box goes. The navigation asks its own questions (the
+    // format's) over the menu, and takes the answer itself.
+    const std::string asker = support::key_user(u, "LEFT");
+    ASSERT_TRUE(asker == "M_MENU" || asker == "M_NAV") << asker;
+    ASSERT_TRUE(support::press_when_taken(u, "LEFT", asker));
+    EXPECT_TRUE(eventually([&] { return u.dump("menu").find("\nconfirm ") == std::string::npos; }))
+        << u.dump("menu");
+    EXPECT_TRUE(eventually([&] {
+        std::vector<U16> px;
+        return u.screenshot(px) && box_shown(box, px) < 0.5;
+    })) << "the box stays after No";
+    ASSERT_TRUE(close_menus(u));
 }
 
-// The simulator's fix brings the Nav tab, the track and the chart view.
-TEST(ConfirmUnit, EveryQuestionStaysOverTheUpdatersTicks) {
+// One question a test, so that each waits out its own ticks beside the
+// others: the simulator's fix brings the Nav tab, the track and the chart
+// view.
+class ConfirmUnit : public ::testing::TestWithParam<Question> {};
+
+TEST_P(ConfirmUnit, TheQuestionStaysOverTheUpdatersTicks) {
     Unit u(nullptr, {"KORVID_SIMULATOR=1"});
     ASSERT_TRUE(u.started()) << u.log();
-    each_question_stays(u);
+    question_stays(u, GetParam());
 }
 
-TEST(ConfirmUnit, EveryQuestionStaysOverTheUpdatersTicksOnANetwork) {
+TEST_P(ConfirmUnit, TheQuestionStaysOverTheUpdatersTicksOnANetwork) {
     NEED_NETWORK();
     unit_test::UnitNetwork net(1, nullptr, 1, {"KORVID_SIMULATOR=1"});
     ASSERT_TRUE(net.ok());
     Unit& u = net.unit(1);
     ASSERT_TRUE(u.started()) << u.log();
-    each_question_stays(u);
+    question_stays(u, GetParam());
 }
+
+std::string question_name(const ::testing::TestParamInfo<Question>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, ConfirmUnit, ::testing::ValuesIn(kQuestions), question_name);
 
 } // namespace
