@@ -368,6 +368,7 @@ void keep_what_found_no_place(U16 root) {
 // Waypoints kept outside every group are linked into the root as far as room
 // allows; the collection that follows clears the mark of each it reaches.
 void file_unfiled_waypoints(U16 root) {
+    if (!nav_nvram_any_unfiled()) return; // as at nearly every start
     std::vector<U16> list;
     for (int lockedPass = 0; lockedPass < 2; ++lockedPass) {
         list.clear();

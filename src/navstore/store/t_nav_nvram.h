@@ -66,6 +66,8 @@ void nav_nvram_write_unwritten(void);
 // deleted or the store is erased.
 bool nav_nvram_unfiled(U16 u16Index);
 void nav_nvram_set_unfiled(U16 u16Index, bool bUnfiled);
+// Whether any slot has the mark.
+bool nav_nvram_any_unfiled(void);
 void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteLorpath(U16 u16Index, BOOLEAN bOverridePointOfSale);
