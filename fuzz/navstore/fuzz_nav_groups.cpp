@@ -17,6 +17,7 @@
 #include "navstore/store/t_nav_init.h"
 #include "navstore/store/t_nav_nvram.h"
 #include "navstore/store/t_nav_store.h"
+#include "navstore/store/t_nav_store_internal.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -77,13 +78,15 @@ void start_store() {
 // asked of it. A lookup of an item that no link names walks the whole tree
 // and every route in it, the same walk for any such item of its kind, so
 // one of each kind stands for the thousands of empty slots (asking every
-// slot was most of an input's time).
+// slot was most of an input's time). The group slots are found in the
+// table itself: asking the store for each of its 3000 slots cost as much
+// as a start's statistics.
 void look_up_items() {
     std::vector<U16> ids;
     for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
+        if (!WP_IS_GROUP_KIND(WP_KIND(nav_own(i)))) continue;
         const U16 group = static_cast<U16>(NAV_ID_GROUP_BASE + i);
         const GROUP_SLOT* g = T_NAV_pGetGroupSlot(group);
-        if (g == nullptr) continue;
         ids.push_back(group);
         if ((g->body.u8Status & WP_KIND_MASK) == WP_KIND_GROUP_BODY)
             ids.insert(ids.end(), std::begin(g->body.u16Item), std::end(g->body.u16Item));
@@ -144,8 +147,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Only the files go: the folders are there for them, made by the
+    // store's start (the last input's second one), which makes any that
+    // is missing.
     remove_files();
-    T_NAV_NVRAM_vInit();
     write_files(data, size);
     start_store();
     look_up_items();

@@ -269,4 +269,34 @@ TEST_F(NavWaypoints, NetworkedTablesAndLocalCopies) {
     EXPECT_EQ(T_NAV_TWR_nGetMaxUsedWaypointIndex(2), 0);
 }
 
+// A table filled whole gets the value in every entry and nothing beside it:
+// the tables lie side by side in the store's state, where an overrun would
+// land in the next one unseen. Lengths below, at and past powers of two.
+template <size_t N> void expect_filled_alone() {
+    struct {
+        S32 before;
+        S32 table[N];
+        S32 after;
+    } s{};
+    s.before = s.after = 7;
+    nav_fill(s.table, S32{-5});
+    SCOPED_TRACE(N);
+    EXPECT_EQ(s.before, 7);
+    EXPECT_EQ(s.after, 7);
+    for (S32 v : s.table)
+        ASSERT_EQ(v, -5);
+}
+
+TEST(NavFill, FillsEveryEntryOfATableOfAnyLengthAndNothingBeside) {
+    expect_filled_alone<1>();
+    expect_filled_alone<2>();
+    expect_filled_alone<3>();
+    expect_filled_alone<7>();
+    expect_filled_alone<8>();
+    expect_filled_alone<9>();
+    expect_filled_alone<NAV_MAX_WAYPOINTS>();
+    expect_filled_alone<NAV_FULL_WAYPOINT_IDS>();
+    expect_filled_alone<NAV_FULL_WAYPOINT_IDS + 1>();
+}
+
 } // namespace

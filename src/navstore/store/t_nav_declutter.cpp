@@ -196,13 +196,11 @@ void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable) {
     if (g_nav.s_bTemporarilyDisableDeclutterScan) return;
     NAV_GUARD();
     if (eTable == DCLTR_TABLE_RIGHT || eTable == DCLTR_TABLE_BOTH) {
-        for (S32& e : g_nav.s_bDeclutterWaypoints)
-            e = DCLTR_NO_NEIGHBOUR;
+        nav_fill(g_nav.s_bDeclutterWaypoints, DCLTR_NO_NEIGHBOUR);
         T_NAV_TWR_vDeclutterTable(g_nav.s_bDeclutterWaypoints, FCID("SNCS"));
     }
     if (eTable == DCLTR_TABLE_LEFT || eTable == DCLTR_TABLE_BOTH) {
-        for (S32& e : g_nav.s_bDeclutterWaypointsLeft)
-            e = DCLTR_NO_NEIGHBOUR;
+        nav_fill(g_nav.s_bDeclutterWaypointsLeft, DCLTR_NO_NEIGHBOUR);
         T_NAV_TWR_vDeclutterTable(g_nav.s_bDeclutterWaypointsLeft, FCID("SNCL"));
     }
 }

@@ -392,6 +392,7 @@ void note_group_links(U16 group, SlotSet* waypoints, SlotSet* groups) {
 // whose mark outlived its link (a power cut before the file's rewrite) is
 // in its group already.
 void file_unfiled_waypoints(U16 root) {
+    if (!nav_nvram_any_unfiled()) return; // as at nearly every start
     SlotSet linked, groups;
     note_group_links(root, &linked, &groups);
     std::vector<U16> list;

@@ -215,12 +215,12 @@ void sweep() {
         }
     for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
         const U8 kind = WP_KIND(nav_own(i));
-        const bool unfiled = nav_nvram_unfiled(static_cast<U16>(i));
         if (s_marks->waypoint[i]) {
             // In a group again: an ordinary member of the tree from now on.
             // One that is only a route's point stays kept when the route goes.
             // Not while a record of the tree waits: its link may be one.
-            if (unfiled && s_inGroup[i] && !nav_nvram_folder_waits(NAV_DIR_WAYPOINTS)) {
+            if (s_inGroup[i] && !nav_nvram_folder_waits(NAV_DIR_WAYPOINTS) &&
+                nav_nvram_unfiled(static_cast<U16>(i))) {
                 nav_nvram_set_unfiled(static_cast<U16>(i), false);
                 T_NAV_NVRAM_vSaveWaypoint(nav_own(i), static_cast<U16>(i), FALSE);
             }
@@ -229,7 +229,9 @@ void sweep() {
         if (kind == WP_KIND_FREE || kind == WP_KIND_TEMPORARY) continue;
         // Kept outside every group for want of room in the tree: no link
         // was ever taken from it, so it is no deletion to carry out.
-        if (unfiled && (kind == WP_KIND_WAYPOINT || kind == WP_KIND_MOB)) continue;
+        if ((kind == WP_KIND_WAYPOINT || kind == WP_KIND_MOB) &&
+            nav_nvram_unfiled(static_cast<U16>(i)))
+            continue;
         if (WP_IS_GROUP_KIND(kind)) {
             // Orphaned bodies and the headers of deleted groups; their files
             // go too, or they would come back at the next start.

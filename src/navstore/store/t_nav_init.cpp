@@ -89,9 +89,8 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
     if (swid != db_stored_s32(FCID("SWID"), 0))
         H_DATABASE_bUpdateValueS32(FCID("SWID"), swid, P_NORMAL);
 
-    T_NAV_TWR_vHashWaypoints();
-    T_NAV_TWR_vHashRoutes();
-    // The partition from the loaded tables (the group tree is built on it).
+    // The partition from the loaded tables (the group tree is built on it);
+    // each count hashes its table once it has it.
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
     T_NAV_GROUP_DATA_vInitGroups();

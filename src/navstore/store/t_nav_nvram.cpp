@@ -151,6 +151,18 @@ bool write_file(const std::string& folder, U16 index, const std::vector<U8>& buf
     return false;
 }
 
+// Flushes the file system of the store (not the whole machine's), waiting
+// for it: what a later step relies on is on the flash before that step.
+void sync_store() {
+    const int fd = open(host_map_path("/usr/korvid").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        sync();
+        return;
+    }
+    syncfs(fd);
+    close(fd);
+}
+
 void forget_unwritten(const char* dir, U16 index) {
     const std::lock_guard<std::mutex> hold(s_unwrittenLock);
     std::erase_if(s_unwritten,
@@ -197,6 +209,15 @@ void save_file(const char* dir, U8 type, U8 version, U16 index, const U8* record
     LS_sync();
 }
 
+// A record's file goes, and the removal is on the flash before the caller
+// goes on. Only the store's own file system is flushed: a flush of the
+// whole machine waits for every other disk's writes, once a file, and a
+// start or a collection removes files by the hundred.
+void remove_record(const std::string& path) {
+    unlink(path.c_str());
+    sync_store();
+}
+
 void delete_file(const char* dir, U16 index, BOOLEAN bOverridePointOfSale) {
     // The record is gone from memory: an older version must not be written.
     if (!s_staging) forget_unwritten(dir, index);
@@ -206,7 +227,7 @@ void delete_file(const char* dir, U16 index, BOOLEAN bOverridePointOfSale) {
         unlink(path.c_str()); // unsynced, like the staged writes
         return;
     }
-    FS_Remove(path.c_str());
+    remove_record(path);
 }
 
 // Reads exactly n bytes; false for a short file.
@@ -246,7 +267,7 @@ void scan_one(const NAV_SCAN_TABLES* t, int dfd, const std::string& dir, const c
     };
     const auto removed = [&](const char* why) {
         log_me("[%d]%s: %s %s, removed", __LINE__, "T_NAV_NVRAM_vScanData", path().c_str(), why);
-        FS_Remove(path().c_str());
+        remove_record(path());
     };
     const FILE_HEADER& h = rec->header;
     // The index's name in the removal line, by type.
@@ -375,7 +396,11 @@ void nav_nvram_write_unwritten(void) {
 }
 
 bool nav_nvram_unfiled(U16 u16Index) {
-    return u16Index < NAV_MAX_WAYPOINTS && s_unfiled[u16Index];
+    return u16Index < NAV_MAX_WAYPOINTS && s_unfiled.test(u16Index);
+}
+
+bool nav_nvram_any_unfiled(void) {
+    return s_unfiled.any();
 }
 
 void nav_nvram_set_unfiled(U16 u16Index, bool bUnfiled) {
@@ -498,18 +523,6 @@ void remove_folder(const std::string& path) {
     if (!exists(path)) return;
     remove_files_in(path.c_str());
     rmdir(path.c_str());
-}
-
-// Flushes the file system of the store (not the whole machine's), waiting
-// for it: what a later step relies on is on the flash before that step.
-void sync_store() {
-    const int fd = open(host_map_path("/usr/korvid").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        sync();
-        return;
-    }
-    syncfs(fd);
-    close(fd);
 }
 
 // The seam that stands for a kill after a step of the switch.
@@ -641,7 +654,7 @@ void nav_nvram_stop_replacement_after(int step) {
 void T_NAV_NVRAM_vRemoveDir(const char* pFullDirName) {
     remove_files_in(pFullDirName);
     rmdir(pFullDirName);
-    sync();
+    sync_store();
 }
 
 void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
@@ -653,7 +666,7 @@ void T_NAV_NVRAM_vDeleteAllWaypointFiles(BOOLEAN bOverridePointOfSale) {
     }
     if (!flash_writable(bOverridePointOfSale)) return;
     remove_files_in(folder_of(NAV_DIR_WAYPOINTS).c_str());
-    if (!s_staging) sync();
+    if (!s_staging) sync_store();
 }
 
 void T_NAV_NVRAM_vErase(void) {

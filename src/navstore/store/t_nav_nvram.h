@@ -85,6 +85,8 @@ void nav_nvram_set_unfiled(U16 u16Index, bool bUnfiled);
 // slot's file is deleted or the store is erased.
 bool nav_nvram_unsaved_group(U16 u16Index);
 void nav_nvram_set_unsaved_group(U16 u16Index, bool bUnsaved);
+// Whether any slot has the mark.
+bool nav_nvram_any_unfiled(void);
 void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteLorpath(U16 u16Index, BOOLEAN bOverridePointOfSale);

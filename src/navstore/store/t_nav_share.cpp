@@ -499,8 +499,7 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
     g_nav.s_nMinLockWaypointIndex = lockMin < 0 ? NAV_MAX_WAYPOINTS - 1 : lockMin;
     if (!bOnlyStatistic) {
         static U16 moved[NAV_MAX_WAYPOINTS];
-        for (U16& m : moved)
-            m = NAV_NO_ID;
+        nav_fill(moved, NAV_NO_ID);
         if (!repack_waypoints(locked, ring, wpos, moved)) {
             nav_unlock();
             return;
@@ -571,13 +570,12 @@ void T_NAV_TWR_vHashWaypoints(void) {
     g_nav.s_nNumberSharedWaypoints = 0;
     g_nav.s_nNumberLockedWaypoints = 0;
     S32 highest = -1;
+    // Free and group slots hash to 0; of thousands of slots most are free.
+    memset(g_nav.s_WaypointHashTable, 0, sizeof g_nav.s_WaypointHashTable);
     for (S32 i = 0; i < NAV_MAX_WAYPOINTS; ++i) {
         const WAYPOINT* w = nav_own(i);
         const U8 kind = WP_KIND(w);
-        if (kind == WP_KIND_FREE || group_kind(kind)) {
-            g_nav.s_WaypointHashTable[i] = 0;
-            continue;
-        }
+        if (kind == WP_KIND_FREE || group_kind(kind)) continue;
         ++g_nav.s_nWaypointsUsed[0];
         highest = i;
         if (WP_IS_LOCKED(w))

@@ -105,8 +105,7 @@ U32 entry_time(const ST_POINT_TYPE_INDEX* e) {
 }
 
 void reset_distance_cache() {
-    for (double& d : g_nav.s_dDistanceCache)
-        d = -1.0;
+    nav_fill(g_nav.s_dDistanceCache, -1.0);
     S32 x = 0, y = 0;
     g_nav.s_ptSortBoat = POINT{0, 0};
     if (H_DATABASE_bFetchS32(FCID("ILAT"), &y, nullptr, nullptr) &&

@@ -107,10 +107,7 @@ void T_NAV_vResetStore(void) {
     g_nav.s_nMaxShareRouteIndex = -1;
     g_nav.s_nMinLockRouteIndex = NAV_MAX_ROUTES - 1;
     g_nav.s_nSeperateRouteIndex = -1;
-    for (S32& e : g_nav.s_bDeclutterWaypoints)
-        e = 0x7FFFFFFF;
-    for (S32& e : g_nav.s_bDeclutterWaypointsLeft)
-        e = 0x7FFFFFFF;
-    for (double& d : g_nav.s_dDistanceCache)
-        d = -1.0;
+    nav_fill(g_nav.s_bDeclutterWaypoints, DCLTR_NO_NEIGHBOUR);
+    nav_fill(g_nav.s_bDeclutterWaypointsLeft, DCLTR_NO_NEIGHBOUR);
+    nav_fill(g_nav.s_dDistanceCache, -1.0);
 }

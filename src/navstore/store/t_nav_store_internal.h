@@ -5,7 +5,11 @@
 
 #include "navstore/store/nav_records.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 // The store's state, static for the life of the program.
 struct NAV_STORE_STATE {
@@ -69,6 +73,17 @@ inline WAYPOINT* nav_own(S32 slot) {
 }
 // The slot of a full waypoint id (table << 12 | slot), null when none.
 WAYPOINT* nav_waypoint_of_id(U16 id);
+
+// Sets every entry of a table to one value. The tables by full waypoint id
+// are set whole at every start and reload, 16384 entries each: the filled
+// part is copied onto the rest, doubling it, a few block copies instead of
+// a store per entry.
+template <typename T, size_t N> void nav_fill(T (&table)[N], T value) {
+    static_assert(std::is_trivially_copyable_v<T> && N > 0);
+    table[0] = value;
+    for (size_t done = 1; done < N; done *= 2)
+        memcpy(table + done, table, std::min(done, N - done) * sizeof(T));
+}
 
 // --- RES_NAV_DATA --------------------------------------------------------------
 // The store's recursive lock. Lock order: RES_TNW_VXIMAGE (104) before

@@ -80,6 +80,9 @@ void unroll_old_track(const NavOldTrack& o, size_t ring, TRACK* t) {
 // The highest waypoint file version the start-up scan met per slot (0: no
 // file); held only between the scan and the rewrite.
 std::unique_ptr<U8[]> s_pu8WaypointFileVersion;
+// A file of another version than the current one was met: only then can a
+// slot's highest version call for a rewrite.
+bool s_bOtherVersionMet = false;
 
 // --- Producer state ---
 enum class Fill { Done, Tracks, Slots, Routes };
@@ -593,12 +596,14 @@ void T_NAV_DATA_vFixBadStayvorIcon(U16 u16Index, U8 u8Version, WAYPOINT* pWaypoi
     if (!s_pu8WaypointFileVersion)
         s_pu8WaypointFileVersion = std::make_unique<U8[]>(NAV_MAX_WAYPOINTS); // zeroed
     if (u8Version == 2) repair_stayvor_icon(pWaypoint);
+    if (u8Version != 0 && u8Version != 3) s_bOtherVersionMet = true;
     U8& seen = s_pu8WaypointFileVersion[u16Index];
     if (u8Version > seen) seen = u8Version;
 }
 
 void T_NAV_DATA_vRewriteFlaggedWaypoints(const NAV_SLOT* pTable) {
     if (!s_pu8WaypointFileVersion) return;
+    if (!s_bOtherVersionMet) pTable = nullptr; // every file is of the current version
     for (U16 i = 0; pTable && i < NAV_MAX_WAYPOINTS; ++i) {
         const U8 version = s_pu8WaypointFileVersion[i];
         const U8 kind = WP_KIND(&pTable[i].wp);
@@ -607,6 +612,7 @@ void T_NAV_DATA_vRewriteFlaggedWaypoints(const NAV_SLOT* pTable) {
         T_NAV_NVRAM_vSaveWaypoint(&pTable[i].wp, i, FALSE);
     }
     s_pu8WaypointFileVersion.reset();
+    s_bOtherVersionMet = false;
 }
 
 std::unique_ptr<NavItem> T_NAV_DATA_pvReadItem(FILE* pFile, NAV_DATA_STRUCTURE_HEADER* pHeader,
